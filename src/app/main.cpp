@@ -1,0 +1,12 @@
+#include "shell/Main.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VukQuira"));
+    Main frame;
+    frame.show();
+    return QApplication::exec();
+}

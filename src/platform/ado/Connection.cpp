@@ -1,0 +1,225 @@
+#include "platform/ado/Connection.h"
+
+#include "platform/ado/ConnectionString.h"
+#include "platform/ado/Error.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <map>
+#include <memory>
+
+namespace ado {
+namespace {
+
+struct PoolEntry {
+    bool inTransaction = false;
+    std::map<QString, std::unique_ptr<QSqlQuery>> statements;
+};
+
+std::map<QString, PoolEntry>& pool()
+{
+    static std::map<QString, PoolEntry> entries;
+    return entries;
+}
+
+QString poolNameFor(const QString& connectionString)
+{
+    return QStringLiteral("vq-pool:") + connectionString;
+}
+
+void openPooled(const QString& name, const QString& connectionString)
+{
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            return;
+    }
+    const ConnectionTarget target = parseConnectionString(connectionString);
+    QSqlDatabase db;
+    if (target.engine == ConnectionTarget::Engine::Sqlite) {
+        // The SQLite driver would quietly create a new empty database; the
+        // program must never work on one by mistake.
+        const QFileInfo file(target.database);
+        if (!file.exists() || !file.isFile())
+            throw Error(QStringLiteral("Il database \"%1\" non esiste.").arg(target.database));
+        db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(target.database);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    } else {
+        db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                          : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setDatabaseName(target.database);
+        db.setHostName(target.host);
+        db.setUserName(target.user);
+        db.setPassword(target.password);
+    }
+    if (!db.isValid())
+        throw Error(QStringLiteral("Driver di database non disponibile per \"%1\".").arg(target.database));
+    if (!db.open()) {
+        const QString msg = databaseMessage(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw Error(QStringLiteral("Impossibile aprire il database \"%1\": %2").arg(target.database, msg));
+    }
+    pool()[name] = PoolEntry{};
+}
+
+} // namespace
+
+QString databaseMessage(const QSqlError& error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    return text;
+}
+
+void execBound(QSqlQuery& query, const QVariantList& params, const QString& sqlForMessage)
+{
+    for (qsizetype i = 0; i < params.size(); ++i)
+        query.bindValue(int(i), params[i]);
+    if (!query.exec())
+        throw Error(QStringLiteral("%1\n(%2)").arg(databaseMessage(query.lastError()), sqlForMessage));
+}
+
+Connection::~Connection()
+{
+    if (ownsTransaction_) {
+        try {
+            RollbackTrans();
+        } catch (...) {
+        }
+    }
+}
+
+void Connection::Open(const QString&, const QString&, int)
+{
+    const QString name = poolNameFor(ConnectionString);
+    openPooled(name, ConnectionString);
+    poolName_ = name;
+    open_ = true;
+}
+
+void Connection::Close()
+{
+    if (!open_)
+        return;
+    if (ownsTransaction_)
+        RollbackTrans();
+    open_ = false;
+}
+
+void Connection::requireOpen() const
+{
+    if (!open_)
+        throw Error(QStringLiteral("Connessione al database non aperta."));
+}
+
+QSqlDatabase Connection::database() const
+{
+    requireOpen();
+    return QSqlDatabase::database(poolName_, false);
+}
+
+bool Connection::IsPostgres() const
+{
+    return database().driverName() == QLatin1String("QPSQL");
+}
+
+QSqlQuery& Connection::cachedQuery(const QString& sql)
+{
+    requireOpen();
+    auto& statements = pool()[poolName_].statements;
+    auto it = statements.find(sql);
+    if (it != statements.end())
+        return *it->second;
+    auto query = std::make_unique<QSqlQuery>(database());
+    query->setForwardOnly(true);
+    if (!query->prepare(sql))
+        throw Error(QStringLiteral("%1\n(%2)").arg(databaseMessage(query->lastError()), sql));
+    return *statements.emplace(sql, std::move(query)).first->second;
+}
+
+int Connection::Execute(const QString& sql, const QVariantList& params, int)
+{
+    requireOpen();
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw Error(QStringLiteral("%1\n(%2)").arg(databaseMessage(query.lastError()), sql));
+    execBound(query, params, sql);
+    return query.numRowsAffected();
+}
+
+bool Connection::InTransaction() const
+{
+    if (!open_)
+        return false;
+    auto it = pool().find(poolName_);
+    return it != pool().end() && it->second.inTransaction;
+}
+
+void Connection::BeginTrans()
+{
+    requireOpen();
+    PoolEntry& entry = pool()[poolName_];
+    if (entry.inTransaction)
+        throw Error(QStringLiteral("Una transazione è già in corso su questo database."));
+    QSqlDatabase db = database();
+    if (!db.transaction())
+        throw Error(databaseMessage(db.lastError()));
+    entry.inTransaction = true;
+    ownsTransaction_ = true;
+}
+
+void Connection::CommitTrans()
+{
+    requireOpen();
+    PoolEntry& entry = pool()[poolName_];
+    QSqlDatabase db = database();
+    if (!db.commit()) {
+        const QString msg = databaseMessage(db.lastError());
+        db.rollback();
+        entry.inTransaction = false;
+        ownsTransaction_ = false;
+        throw Error(msg);
+    }
+    entry.inTransaction = false;
+    ownsTransaction_ = false;
+}
+
+void Connection::RollbackTrans()
+{
+    requireOpen();
+    PoolEntry& entry = pool()[poolName_];
+    QSqlDatabase db = database();
+    // Statements still active would keep SQLite from rolling back.
+    for (auto& [sql, query] : entry.statements)
+        query->finish();
+    const bool ok = db.rollback();
+    entry.inTransaction = false;
+    ownsTransaction_ = false;
+    if (!ok)
+        throw Error(databaseMessage(db.lastError()));
+}
+
+void closeAllPooledConnections()
+{
+    for (auto& [name, entry] : pool()) {
+        entry.statements.clear();
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    pool().clear();
+}
+
+} // namespace ado

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+
+class QSqlQuery;
+
+namespace ado {
+
+// The ADO connection subset the program uses. Callers hold it by shared
+// pointer, as ADO object references are held: a recordset keeps its
+// connection alive. Underneath, every Connection with the same connection
+// string shares one pooled database handle, so opening a "new" connection per
+// statement costs nothing.
+class Connection
+{
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    QString ConnectionString;
+
+    // User ID, password and options are accepted for fidelity; the
+    // credentials come from the connection string or libpq's defaults.
+    void Open(const QString& userId = {}, const QString& password = {}, int options = -1);
+    void Close();
+    bool IsOpen() const { return open_; }
+
+    // Runs one statement that returns no rows; values bind to its '?' marks
+    // in order. Returns the number of rows affected.
+    int Execute(const QString& sql, const QVariantList& params = {}, int options = -1);
+
+    // One transaction per pooled database. A connection that began one and
+    // is closed or destroyed without committing rolls it back.
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    bool InTransaction() const;
+
+    bool IsPostgres() const;
+    QSqlDatabase database() const;
+
+    // A statement prepared once per pooled database and reused afterwards.
+    QSqlQuery& cachedQuery(const QString& sql);
+
+private:
+    void requireOpen() const;
+
+    QString poolName_;
+    bool open_ = false;
+    bool ownsTransaction_ = false;
+};
+
+using ConnectionPtr = std::shared_ptr<Connection>;
+
+// Closes every pooled database handle (end of program, tests that remove a
+// database). Open Connection objects must not be used afterwards.
+void closeAllPooledConnections();
+
+// The database's own words for a failed statement or open.
+QString databaseMessage(const QSqlError& error);
+
+// Runs a prepared query with its values bound; throws ado::Error on failure.
+void execBound(QSqlQuery& query, const QVariantList& params, const QString& sqlForMessage);
+
+} // namespace ado

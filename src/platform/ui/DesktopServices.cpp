@@ -1,0 +1,197 @@
+#include "platform/ui/DesktopServices.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QWidget>
+
+namespace ui {
+
+int DesktopServices::MsgBox(const QString& prompt, int style, const QString& title)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setText(prompt);
+    box.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
+    switch (style & 0x70) {
+    case vbCritical: box.setIcon(QMessageBox::Critical); break;
+    case vbQuestion: box.setIcon(QMessageBox::Question); break;
+    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+    case vbInformation: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    struct Choice {
+        QMessageBox::StandardButton button;
+        int result;
+    };
+    std::vector<Choice> choices;
+    switch (style & 0x7) {
+    case vbOKCancel: choices = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}}; break;
+    case vbAbortRetryIgnore:
+        choices = {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}};
+        break;
+    case vbYesNoCancel:
+        choices = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
+        break;
+    case vbYesNo: choices = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}}; break;
+    case vbRetryCancel: choices = {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}}; break;
+    default: choices = {{QMessageBox::Ok, vbOK}}; break;
+    }
+    QMessageBox::StandardButtons buttons;
+    for (const Choice& c : choices)
+        buttons |= c.button;
+    box.setStandardButtons(buttons);
+    // Italian captions, as the rest of the interface.
+    for (const Choice& c : choices) {
+        QAbstractButton* b = box.button(c.button);
+        switch (c.result) {
+        case vbYes: b->setText(QStringLiteral("&Sì")); break;
+        case vbNo: b->setText(QStringLiteral("&No")); break;
+        case vbCancel: b->setText(QStringLiteral("Annulla")); break;
+        case vbRetry: b->setText(QStringLiteral("&Riprova")); break;
+        case vbIgnore: b->setText(QStringLiteral("&Ignora")); break;
+        case vbAbort: b->setText(QStringLiteral("&Interrompi")); break;
+        default: break;
+        }
+    }
+    // The wait pointer must not hide the question from the user.
+    const bool waiting = QApplication::overrideCursor() != nullptr;
+    if (waiting)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
+    if (waiting)
+        QApplication::restoreOverrideCursor();
+    for (const Choice& c : choices)
+        if (c.button == clicked)
+            return c.result;
+    // Closed with Escape or the close box: the cancelling answer.
+    return choices.size() > 1 ? choices.back().result : vbOK;
+}
+
+QString toQtNameFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        QString description = parts[i];
+        if (!description.contains(u'('))
+            description += QStringLiteral(" (%1)").arg(patterns);
+        filters << description;
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+std::optional<QString> DesktopServices::ShowOpenDialog(const FileDialogOptions& options, QWidget* parent)
+{
+    QFileDialog dialog(parent, options.DialogTitle, options.InitDir, toQtNameFilter(options.Filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // The file may not exist yet: it is the name the export will write.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (!options.FileName.isEmpty())
+        dialog.selectFile(options.FileName);
+    while (dialog.exec() == QDialog::Accepted) {
+        const QStringList files = dialog.selectedFiles();
+        if (files.isEmpty() || files.front().isEmpty())
+            return std::nullopt;
+        const QString chosen = files.front();
+        const QFileInfo info(chosen);
+        if (info.exists() && (options.Flags & cdlOFNOverwritePrompt)) {
+            if (MsgBox(QStringLiteral("%1 esiste già.\nSostituirlo?").arg(info.fileName()),
+                       vbYesNo | vbExclamation, options.DialogTitle) != vbYes)
+                continue;
+        } else if (!info.exists() && (options.Flags & cdlOFNCreatePrompt)) {
+            if (MsgBox(QStringLiteral("%1 non esiste.\nCrearlo?").arg(info.fileName()),
+                       vbYesNo | vbQuestion, options.DialogTitle) != vbYes)
+                continue;
+        }
+        return chosen;
+    }
+    return std::nullopt;
+}
+
+void DesktopServices::SetScreenMousePointer(int pointer)
+{
+    if (pointer == screenPointer_)
+        return;
+    if (screenPointer_ != vbDefault)
+        QApplication::restoreOverrideCursor();
+    screenPointer_ = pointer;
+    if (pointer == vbHourglass)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (pointer != vbDefault)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+}
+
+void DesktopServices::SetWindowMousePointer(QWidget* window, int pointer)
+{
+    if (!window)
+        return;
+    if (pointer == vbHourglass)
+        window->setCursor(Qt::WaitCursor);
+    else
+        window->unsetCursor();
+}
+
+void DesktopServices::DoEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void DesktopServices::StartProgram(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw Error(QStringLiteral("Impossibile avviare il programma \"%1\": file non trovato.").arg(path));
+    if (!info.isFile() || !info.isExecutable())
+        throw Error(QStringLiteral("Impossibile avviare il programma \"%1\": il file non è eseguibile.").arg(path));
+    QProcess process;
+    process.setProgram(path);
+    process.setWorkingDirectory(info.absolutePath());
+    if (!process.startDetached())
+        throw Error(QStringLiteral("Impossibile avviare il programma \"%1\": %2").arg(path, process.errorString()));
+}
+
+QPixmap DesktopServices::LoadPicture(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        throw Error(QStringLiteral("File non trovato: \"%1\".").arg(path));
+    QImageReader reader(path);
+    const QImage image = reader.read();
+    if (image.isNull())
+        throw Error(QStringLiteral("Immagine non valida \"%1\": %2").arg(path, reader.errorString()));
+    return QPixmap::fromImage(image);
+}
+
+double DesktopServices::TwipsPerPixelX() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
+    return 1440.0 / (dpi > 0 ? dpi : 96.0);
+}
+
+double DesktopServices::TwipsPerPixelY() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    return 1440.0 / (dpi > 0 ? dpi : 96.0);
+}
+
+QString DesktopServices::AppPath() const
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QString DesktopServices::ExeName() const
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+} // namespace ui

@@ -1,0 +1,160 @@
+#include "shell/Windows.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include <map>
+
+namespace windows {
+namespace {
+
+struct Entry {
+    std::function<QWidget*()> factory;
+    Kind kind = Kind::MdiChild;
+    QPointer<QWidget> instance;
+    QPointer<QMdiSubWindow> frame;
+};
+
+std::map<QString, Entry>& registry()
+{
+    static std::map<QString, Entry> entries;
+    return entries;
+}
+
+QPointer<QMdiArea>& mdiArea()
+{
+    static QPointer<QMdiArea> area;
+    return area;
+}
+
+Entry* entryFor(const QString& name)
+{
+    auto it = registry().find(name);
+    return it == registry().end() ? nullptr : &it->second;
+}
+
+// The widget whose window state counts: the MDI frame when there is one.
+QWidget* stateWidget(Entry& e)
+{
+    if (e.frame)
+        return e.frame;
+    return e.instance;
+}
+
+} // namespace
+
+void Register(const QString& name, std::function<QWidget*()> factory, Kind kind)
+{
+    Entry& e = registry()[name];
+    e.factory = std::move(factory);
+    e.kind = kind;
+}
+
+bool IsRegistered(const QString& name)
+{
+    return entryFor(name) != nullptr;
+}
+
+QWidget* Load(const QString& name)
+{
+    Entry* e = entryFor(name);
+    if (!e)
+        return nullptr;
+    if (!e->instance) {
+        QWidget* w = e->factory();
+        w->setObjectName(name);
+        e->instance = w;
+        if (e->kind == Kind::MdiChild && mdiArea()) {
+            QMdiSubWindow* frame = mdiArea()->addSubWindow(w);
+            frame->setAttribute(Qt::WA_DeleteOnClose);
+            e->frame = frame;
+        }
+    }
+    return e->instance;
+}
+
+QWidget* Find(const QString& name)
+{
+    Entry* e = entryFor(name);
+    return e ? e->instance.data() : nullptr;
+}
+
+QWidget* Show(const QString& name)
+{
+    QWidget* w = Load(name);
+    if (!w)
+        return nullptr;
+    Entry* e = entryFor(name);
+    if (e->frame) {
+        e->frame->show();
+        w->show();
+        mdiArea()->setActiveSubWindow(e->frame);
+    } else {
+        w->show();
+        w->raise();
+    }
+    return w;
+}
+
+void SetWindowState(const QString& name, Qt::WindowState state)
+{
+    Entry* e = entryFor(name);
+    if (!e || !e->instance)
+        return;
+    QWidget* w = stateWidget(*e);
+    switch (state) {
+    case Qt::WindowMinimized: w->showMinimized(); break;
+    case Qt::WindowMaximized: w->showMaximized(); break;
+    default: w->showNormal(); break;
+    }
+}
+
+Qt::WindowStates WindowState(const QString& name)
+{
+    Entry* e = entryFor(name);
+    if (!e || !e->instance)
+        return Qt::WindowNoState;
+    return stateWidget(*e)->windowState();
+}
+
+void Unload(const QString& name)
+{
+    Entry* e = entryFor(name);
+    if (!e || !e->instance)
+        return;
+    // Deleting runs destructors only: no close or unload handler of the window.
+    QWidget* w = e->instance;
+    QMdiSubWindow* frame = e->frame;
+    e->instance = nullptr;
+    e->frame = nullptr;
+    if (frame) {
+        frame->setWidget(nullptr);
+        delete frame;
+    }
+    delete w;
+}
+
+void UnloadAll()
+{
+    for (auto& [name, entry] : registry())
+        Unload(name);
+}
+
+void SetMdiArea(QMdiArea* area)
+{
+    mdiArea() = area;
+}
+
+QMdiArea* MdiArea()
+{
+    return mdiArea();
+}
+
+void ResetRegistry()
+{
+    UnloadAll();
+    registry().clear();
+}
+
+} // namespace windows

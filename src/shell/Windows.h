@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QMdiArea;
+
+// The application-wide window instances: every window exists once, named
+// after its class, created on first use. Unloading a window from outside runs
+// none of its code.
+namespace windows {
+
+enum class Kind { MdiChild, TopLevel };
+
+void Register(const QString& name, std::function<QWidget*()> factory, Kind kind = Kind::MdiChild);
+bool IsRegistered(const QString& name);
+
+// The instance, created (loaded) when it does not exist yet; nullptr when no
+// window of that name is registered.
+QWidget* Load(const QString& name);
+// The instance when loaded, else nullptr.
+QWidget* Find(const QString& name);
+template <class T>
+T* Find(const QString& name)
+{
+    return qobject_cast<T*>(Find(name));
+}
+
+// Shows the window without modality, loading it first when needed; MDI
+// children appear in the frame's MDI area.
+QWidget* Show(const QString& name);
+void SetWindowState(const QString& name, Qt::WindowState state);
+Qt::WindowStates WindowState(const QString& name);
+
+void Unload(const QString& name);
+void UnloadAll();
+
+// The main window's MDI area, which hosts the child windows.
+void SetMdiArea(QMdiArea* area);
+QMdiArea* MdiArea();
+
+// For tests: forget every registration (instances are unloaded).
+void ResetRegistry();
+
+} // namespace windows

@@ -1,0 +1,181 @@
+#include "platform/ado/ConnectionString.h"
+#include "platform/ado/Error.h"
+#include "platform/ado/Recordset.h"
+#include "shell/Globals.h"
+#include "shell/Varie.h"
+#include "support/Workspace.h"
+
+#include <gtest/gtest.h>
+
+using namespace vqtest;
+
+namespace {
+
+class Ado : public ::testing::TestWithParam<Engine>
+{
+protected:
+    Workspace ws{GetParam()};
+
+    ado::RecordsetPtr open(const QString& sql, const QVariantList& params = {})
+    {
+        OpenConnection(DbLocation());
+        ado::RecordsetPtr rs;
+        NewRecordset(rs, sql);
+        rs->Parameters = params;
+        rs->Open();
+        return rs;
+    }
+
+    int addHeader(const QString& producer)
+    {
+        OpenConnection(DbLocation());
+        ado::RecordsetPtr rs;
+        NewRecordset(rs, "ARTICOLI_TEMP_TES");
+        rs->Open();
+        rs->AddNew();
+        rs->Fields("LISTINO") = QStringLiteral("LISTINO QUIRA");
+        rs->Fields("produttore") = producer;
+        rs->Update();
+        const int id = rs->Fields("IDLISTINO").Value().toInt();
+        rs->Close();
+        return id;
+    }
+};
+
+TEST_P(Ado, StaticCursorKnowsItsCountAndWalks)
+{
+    ws.Exec("INSERT INTO FAM_SCONTI VALUES (?,?,?,?)", {"ABC", "AB1", "F1", "Uno"});
+    ws.Exec("INSERT INTO FAM_SCONTI VALUES (?,?,?,?)", {"ABC", "AB1", "F2", "Due"});
+    ws.Exec("INSERT INTO FAM_SCONTI VALUES (?,?,?,?)", {"XYZ", "XY1", "F3", "Tre"});
+    auto rs = open("SELECT * FROM FAM_SCONTI WHERE SIGLA_PRODUTTORE = ? ORDER BY CODICE", {"ABC"});
+    EXPECT_FALSE(rs->Bof());
+    EXPECT_EQ(rs->RecordCount(), 2);
+    QStringList codes;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+        codes << rs->Fields(2).Value().toString() + "/" + rs->Fields("codice").Value().toString();
+    EXPECT_EQ(codes, QStringList({"F1/F1", "F2/F2"}));
+    rs->MoveLast();
+    EXPECT_EQ(rs->Fields("DESCRIZIONE").Value().toString(), "Due");
+    rs->Close();
+
+    auto empty = open("SELECT * FROM FAM_SCONTI WHERE SIGLA_PRODUTTORE = ?", {"NOP"});
+    EXPECT_TRUE(empty->Eof());
+    EXPECT_TRUE(empty->Bof());
+    EXPECT_EQ(empty->RecordCount(), 0);
+}
+
+TEST_P(Ado, NullStaysDistinguishableFromEmptyText)
+{
+    ws.Exec("INSERT INTO PRODUTTORI (PRODUTTORE, DESC_PRODUTTORE, SITO) VALUES (?, ?, ?)", {"ABC", QVariant(), ""});
+    auto rs = open("SELECT * FROM PRODUTTORI");
+    EXPECT_TRUE(rs->Fields("DESC_PRODUTTORE").IsNull());
+    EXPECT_FALSE(rs->Fields("SITO").IsNull());
+    EXPECT_EQ(rs->Fields("sito").Value().toString(), "");
+    EXPECT_THROW(rs->Fields("NO_SUCH_COLUMN"), ado::Error);
+}
+
+TEST_P(Ado, UpdateMakesTheGeneratedKeyReadable)
+{
+    const int first = addHeader("ABC");
+    const int second = addHeader("XYZ");
+    EXPECT_GT(first, 0);
+    EXPECT_GT(second, first);
+    ws.Exec("DELETE FROM ARTICOLI_TEMP_TES WHERE IdListino = ?", {second});
+    // Keys are never reused, so an overwritten list gets a new number.
+    EXPECT_GT(addHeader("XYZ"), second);
+}
+
+TEST_P(Ado, ValuesArriveVerbatim)
+{
+    const QString tricky = QString::fromUtf8("L'€uro \"più\" ; -- DROP");
+    ws.Exec("INSERT INTO FAM_SCONTI VALUES (?,?,?,?)", {"A'B", "X", "C", tricky});
+    auto rs = open("SELECT DESCRIZIONE FROM FAM_SCONTI WHERE SIGLA_PRODUTTORE = ?", {"A'B"});
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Fields(0).Value().toString(), tricky);
+}
+
+TEST_P(Ado, RollbackLeavesNothingAndCommitKeepsAll)
+{
+    OpenConnection(DbLocation());
+    ado::ConnectionPtr c = DbConnection;
+    c->BeginTrans();
+    c->Execute("INSERT INTO FAM_SCONTI VALUES ('A','B','C','D')");
+    // A new connection per statement still works inside the transaction.
+    OpenConnection(DbLocation());
+    DbConnection->Execute("INSERT INTO FAM_SCONTI VALUES ('A','B','C2','D')");
+    c->RollbackTrans();
+    EXPECT_EQ(ws.Count("FAM_SCONTI"), 0);
+
+    c->BeginTrans();
+    c->Execute("INSERT INTO FAM_SCONTI VALUES ('A','B','C','D')");
+    c->CommitTrans();
+    EXPECT_EQ(ws.Count("FAM_SCONTI"), 1);
+
+    // A connection dropped with its transaction open rolls it back.
+    {
+        auto d = std::make_shared<ado::Connection>();
+        d->ConnectionString = c->ConnectionString;
+        d->Open();
+        d->BeginTrans();
+        d->Execute("DELETE FROM FAM_SCONTI");
+    }
+    EXPECT_EQ(ws.Count("FAM_SCONTI"), 1);
+}
+
+TEST_P(Ado, DeleteSourceRunsAtOpen)
+{
+    ws.Exec("INSERT INTO FAM_SCONTI VALUES ('A','B','C','D')");
+    auto rs = open("DELETE FROM FAM_SCONTI WHERE SIGLA_PRODUTTORE = ?", {"A"});
+    EXPECT_FALSE(rs->IsOpen());
+    EXPECT_EQ(ws.Count("FAM_SCONTI"), 0);
+}
+
+TEST_P(Ado, FailuresCarryTheDatabasesWords)
+{
+    OpenConnection(DbLocation());
+    try {
+        DbConnection->Execute("SELECT * FROM NO_SUCH_TABLE");
+        FAIL() << "no error";
+    } catch (const ado::Error& e) {
+        EXPECT_TRUE(e.message().contains("no_such_table", Qt::CaseInsensitive)) << e.message().toStdString();
+    }
+}
+
+TEST_P(Ado, ArticlesHaveTwentyOneColumnsInOrder)
+{
+    auto rs = open("SELECT * FROM ARTICOLI_TEMP");
+    const QStringList expected = {"IdListino", "ID", "MARCHIO", "PRODOTTO", "EAN", "DESCRIZIONE", "QTY_CARTONE",
+                                  "QTY_MULT_ORD", "QTY_MIN_ORD", "QTY_MAX_ORD", "LEAD_TIME", "PREZZO_GROSSISTA",
+                                  "PREZZO_PUBBLICO", "MOLT_PREZZO", "VALUTA", "UNITA_MIS", "PROD_COMPOSTO", "STATO",
+                                  "VARIAZIONE", "FAM_SCONTI", "FAM_STATISTICHE"};
+    ASSERT_EQ(rs->FieldCount(), 21);
+    for (int i = 0; i < 21; ++i)
+        EXPECT_EQ(rs->Fields(i).Name().compare(expected[i], Qt::CaseInsensitive), 0) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Ado, ::testing::ValuesIn(Engines()), EngineName);
+
+TEST(AdoOpen, MissingSqliteFileIsAnErrorNotANewDatabase)
+{
+    Workspace ws(Engine::Sqlite, false);
+    const QString path = ws.root() + "/quira.sqlite";
+    EXPECT_THROW(OpenConnection(DbLocation()), ado::Error);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(AdoOpen, ConnectionStringsAreRead)
+{
+    EXPECT_THROW(ado::parseConnectionString(""), ado::Error);
+    EXPECT_THROW(ado::parseConnectionString("Provider=MSDASQL;Data Source=x"), ado::Error);
+    const auto jet = ado::parseConnectionString(
+        "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=/d/q.mdb");
+    EXPECT_EQ(jet.engine, ado::ConnectionTarget::Engine::Sqlite);
+    EXPECT_EQ(jet.database, "/d/q.mdb");
+    const auto sql = ado::parseConnectionString("Provider=SQLOLEDB.1;Network address=;User ID=;Password=;"
+                                                "Initial Catalog=quira;Language=italian");
+    EXPECT_EQ(sql.engine, ado::ConnectionTarget::Engine::Postgres);
+    EXPECT_EQ(sql.database, "quira");
+    EXPECT_TRUE(sql.host.isEmpty());
+}
+
+} // namespace

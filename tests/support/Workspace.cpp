@@ -1,0 +1,150 @@
+#include "support/Workspace.h"
+
+#include "shell/Globals.h"
+#include "shell/Varie.h"
+#include "shell/Windows.h"
+#include "testkit/ExchangeFileBuilder.h"
+#include "testkit/SchemaLoader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <atomic>
+
+namespace vqtest {
+
+std::vector<Engine> Engines()
+{
+    std::vector<Engine> engines{Engine::Sqlite};
+    if (qEnvironmentVariable("VQ_TEST_POSTGRES") == QLatin1String("1"))
+        engines.push_back(Engine::Postgres);
+    return engines;
+}
+
+std::string EngineName(const ::testing::TestParamInfo<Engine>& info)
+{
+    return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
+}
+
+Workspace::Workspace(Engine engine, bool withDatabase)
+    : engine_(engine)
+    , fake_(std::make_unique<ui::FakeServicesScope>())
+{
+    static std::atomic<int> counter{0};
+    ResetGlobals();
+    windows::ResetRegistry();
+    (*fake_)->appPath = root();
+    QDir(root()).mkpath(QStringLiteral("import"));
+    QDir(root()).mkpath(QStringLiteral("img"));
+
+    if (engine == Engine::Sqlite) {
+        dbFileName_ = QStringLiteral("quira.sqlite");
+        if (withDatabase) {
+            const QString err = testkit::CreateSqliteDatabase(root() + QLatin1Char('/') + dbFileName_);
+            if (!err.isEmpty())
+                ADD_FAILURE() << "SQLite database: " << err.toStdString();
+        }
+    } else {
+        pgName_ = QStringLiteral("vqt_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter++);
+        dbFileName_ = pgName_ + QStringLiteral(".sql");
+        if (withDatabase) {
+            const QString err = testkit::CreatePostgresDatabase(pgName_);
+            if (!err.isEmpty())
+                ADD_FAILURE() << "PostgreSQL database: " << err.toStdString();
+        }
+    }
+    WriteIni({});
+    LoadGlobals();
+}
+
+Workspace::~Workspace()
+{
+    windows::ResetRegistry();
+    ResetGlobals();
+    ado::closeAllPooledConnections();
+    if (!pgName_.isEmpty())
+        testkit::DropPostgresDatabase(pgName_);
+}
+
+QString Workspace::connectionSetting() const
+{
+    return engine_ == Engine::Sqlite ? QStringLiteral("ACCESS2000") : QStringLiteral("SQL");
+}
+
+void Workspace::WriteIni(const std::vector<std::pair<QString, QString>>& keys)
+{
+    std::map<QString, QString> values{
+        {QStringLiteral("PATHDB"), engine_ == Engine::Sqlite ? root() + QLatin1Char('/') : QString()},
+        {QStringLiteral("NOMEDB"), dbFileName_},
+        {QStringLiteral("NOMEFILE"), QStringLiteral("listino.txt")},
+        {QStringLiteral("NOMEFILESCONTI"), QStringLiteral("sconti.txt")},
+        {QStringLiteral("NOMEFILESTATISTICHE"), QStringLiteral("statistiche.txt")},
+        {QStringLiteral("PATHIMG"), imageFolder()},
+        {QStringLiteral("PATHFILE"), importFolder()},
+        {QStringLiteral("VIS"), QStringLiteral("0")},
+        {QStringLiteral("Connection"), connectionSetting()},
+    };
+    for (const auto& [k, v] : keys)
+        values[k] = v;
+    QByteArray text = "[QUIRA]\r\n";
+    for (const auto& [k, v] : values)
+        text += k.toUtf8() + '=' + v.toUtf8() + "\r\n";
+    testkit::WriteFile(iniPath(), text);
+}
+
+void Workspace::LoadGlobals()
+{
+    const QString s = QStringLiteral("QUIRA");
+    DbFolder = GetIni(s, QStringLiteral("PATHDB"));
+    DbFileName = GetIni(s, QStringLiteral("NOMEDB"));
+    ImageFolder = GetIni(s, QStringLiteral("PATHIMG"));
+    ImportFolder = GetIni(s, QStringLiteral("PATHFILE"));
+    FamilyViewMode = GetIni(s, QStringLiteral("VIS")).toInt();
+}
+
+QString Workspace::AddImportFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = importFolder() + name;
+    testkit::WriteFile(path, bytes);
+    return path;
+}
+
+ado::ConnectionPtr Workspace::connection()
+{
+    auto c = std::make_shared<ado::Connection>();
+    c->ConnectionString = BuildConnectionString(root().isEmpty() ? QString() : DbFolder + DbFileName);
+    c->Open();
+    return c;
+}
+
+void Workspace::Exec(const QString& sql, const QVariantList& params)
+{
+    connection()->Execute(sql, params);
+}
+
+std::vector<QVariantList> Workspace::Rows(const QString& sql, const QVariantList& params)
+{
+    ado::Recordset rs;
+    rs.ActiveConnection = connection();
+    rs.Source = sql;
+    rs.Parameters = params;
+    rs.CursorType = ado::adOpenStatic;
+    rs.Open();
+    std::vector<QVariantList> rows = rs.Rows();
+    rs.Close();
+    return rows;
+}
+
+QVariant Workspace::Scalar(const QString& sql, const QVariantList& params)
+{
+    const auto rows = Rows(sql, params);
+    return rows.empty() || rows.front().isEmpty() ? QVariant() : rows.front().front();
+}
+
+int Workspace::Count(const QString& table)
+{
+    return Scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+}
+
+} // namespace vqtest

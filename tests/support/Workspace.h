@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/ado/Recordset.h"
+#include "platform/ui/FakeServices.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vqtest {
+
+enum class Engine { Sqlite, Postgres };
+
+// The engines the database tests run on: SQLite always, PostgreSQL when the
+// test script started a server (VQ_TEST_POSTGRES=1).
+std::vector<Engine> Engines();
+std::string EngineName(const ::testing::TestParamInfo<Engine>& info);
+inline void PrintTo(Engine e, std::ostream* os) { *os << (e == Engine::Sqlite ? "Sqlite" : "Postgres"); }
+
+// A temporary program folder: settings file, a fresh database made from db/,
+// an import folder and an image folder; the runtime services replaced by the
+// fake, whose program folder is this folder. The settings are read into the
+// globals as the main window does at start.
+class Workspace
+{
+public:
+    explicit Workspace(Engine engine = Engine::Sqlite, bool withDatabase = true);
+    ~Workspace();
+
+    Engine engine() const { return engine_; }
+    QString root() const { return dir_.path(); }
+    QString importFolder() const { return root() + QStringLiteral("/import/"); }
+    QString imageFolder() const { return root() + QStringLiteral("/img/"); }
+    QString iniPath() const { return root() + QStringLiteral("/LORP.INI"); }
+
+    ui::FakeServices& ui() { return **fake_; }
+
+    // Writes the settings file from key/value pairs of section QUIRA.
+    void WriteIni(const std::vector<std::pair<QString, QString>>& keys);
+    // Reads the settings into the globals (as at start-up).
+    void LoadGlobals();
+
+    // Writes a file into the import folder; returns its path.
+    QString AddImportFile(const QString& name, const QByteArray& bytes);
+
+    // Direct database access for arranging and checking.
+    void Exec(const QString& sql, const QVariantList& params = {});
+    QVariant Scalar(const QString& sql, const QVariantList& params = {});
+    int Count(const QString& table);
+    std::vector<QVariantList> Rows(const QString& sql, const QVariantList& params = {});
+
+    QString connectionSetting() const;
+    QString dbFileName() const { return dbFileName_; }
+
+private:
+    ado::ConnectionPtr connection();
+
+    Engine engine_;
+    QTemporaryDir dir_;
+    std::unique_ptr<ui::FakeServicesScope> fake_;
+    QString dbFileName_;
+    QString pgName_;
+};
+
+} // namespace vqtest
