@@ -150,6 +150,13 @@ int Connection::Execute(const QString& sql, const QVariantList& params, int)
     requireOpen();
     QSqlQuery query(database());
     query.setForwardOnly(true);
+    if (params.isEmpty()) {
+        // Without values there is nothing to bind, and some statements
+        // (definitions on PostgreSQL) cannot be prepared at all.
+        if (!query.exec(sql))
+            throw Error(QStringLiteral("%1\n(%2)").arg(databaseMessage(query.lastError()), sql));
+        return query.numRowsAffected();
+    }
     if (!query.prepare(sql))
         throw Error(QStringLiteral("%1\n(%2)").arg(databaseMessage(query.lastError()), sql));
     execBound(query, params, sql);

@@ -1,0 +1,193 @@
+// Makes the demo workspace: settings file, a SQLite database made from db/
+// with a few invented producers, an import folder with exchange files of the
+// three kinds, the toolbar icons and some article pictures.
+//   vq_make_demo FOLDER RESOURCES
+#include "testkit/ExchangeFileBuilder.h"
+#include "testkit/SchemaLoader.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdio>
+
+using namespace testkit;
+
+namespace {
+
+struct Producer {
+    const char* code;
+    const char* name;
+    const char* brand;
+};
+
+const Producer kProducers[] = {
+    {"ELV", "Elvantra Componenti S.p.A.", "ELV"},
+    {"LUM", "Lumidora Illuminazione S.r.l.", "LUM"},
+    {"CAV", "Cavitek Cavi e Conduttori", "CAV"},
+    {"QTR", "Quadrelux Quadri Elettrici", "QTR"},
+};
+
+const char* kFamilies[][2] = {
+    {"INT", "Interruttori modulari"}, {"PRS", "Prese e spine"}, {"CAV", "Cavi unipolari"},
+    {"LED", "Lampade LED"},           {"QDR", "Centralini e quadri"}, {"MRS", "Morsetti e accessori"},
+};
+
+QString slash(const QString& folder)
+{
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+void writeOrDie(const QString& path, const QByteArray& bytes)
+{
+    if (!WriteFile(path, bytes)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+}
+
+FamilyFile families(const char* kind, const Producer& p, int variant)
+{
+    FamilyFile f;
+    f.kind = QString::fromLatin1(kind);
+    f.version = QStringLiteral("003");
+    for (int i = 0; i < 6; ++i) {
+        const QString prefix = QString::fromLatin1(variant == 0 ? "S" : "T");
+        f.rows.push_back({QString::fromLatin1(p.code), QString::fromLatin1(p.brand),
+                          prefix + QString::fromLatin1(kFamilies[i][0]) + QString::number(10 + i),
+                          QString::fromUtf8(kFamilies[i][1]) + (variant == 0 ? QStringLiteral(" - sconto") : QString())});
+    }
+    f.endMarker = true;
+    return f;
+}
+
+PriceListFile priceList(const Producer& p, const QString& number, const QString& date, int articles)
+{
+    PriceListFile f;
+    f.header.producer = QString::fromLatin1(p.code);
+    f.header.vat = QStringLiteral("0%1").arg(qHash(QString::fromLatin1(p.code)) % 10000000000ULL, 10, 10, QLatin1Char('0'));
+    f.header.number = number;
+    f.header.date = date;
+    f.header.lastChange = date;
+    f.header.description = QStringLiteral("Listino %1 %2").arg(QString::fromLatin1(p.code), date.left(4));
+    static const char* words[] = {"Interruttore", "Presa", "Cavo", "Lampada", "Quadro", "Morsetto", "Spina", "Scatola"};
+    for (int i = 0; i < articles; ++i) {
+        Article a;
+        a.brand = QString::fromLatin1(p.brand);
+        a.product = QStringLiteral("%1%2").arg(QString::fromLatin1(p.code)).arg(1000 + i);
+        a.ean = QStringLiteral("80%1").arg(1234500000LL + i * 7, 11, 10, QLatin1Char('0'));
+        a.description = QStringLiteral("%1 %2 modello %3").arg(QString::fromLatin1(words[i % 8]),
+                                                            i % 3 == 0 ? QStringLiteral("bianco") : QStringLiteral("grigio"))
+                            .arg(i + 1);
+        a.qtyCarton = QStringLiteral("%1").arg(10 * (1 + i % 5), 5, 10, QLatin1Char('0'));
+        a.wholesale = PriceText(1.25 + i * 0.75);
+        a.retail = PriceText(2.5 + i * 1.5);
+        a.unit = i % 4 == 2 ? QStringLiteral("MT") : QStringLiteral("PZ");
+        a.discountFamily = QStringLiteral("S%1%2").arg(QString::fromLatin1(kFamilies[i % 6][0])).arg(10 + i % 6);
+        a.statisticFamily = QStringLiteral("T%1%2").arg(QString::fromLatin1(kFamilies[i % 6][0])).arg(10 + i % 6);
+        f.articles.push_back(a);
+    }
+    f.endMarker = true;
+    return f;
+}
+
+QImage articlePicture(const QString& caption, int seed)
+{
+    QImage img(240, 180, QImage::Format_RGB32);
+    img.fill(QColor::fromHsv((seed * 47) % 360, 40, 245));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor::fromHsv((seed * 47) % 360, 160, 200));
+    p.setPen(QPen(Qt::darkGray, 2));
+    p.drawRoundedRect(50, 30, 140, 100, 14, 14);
+    p.setPen(Qt::black);
+    p.drawText(QRect(0, 140, 240, 30), Qt::AlignCenter, caption);
+    return img;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: vq_make_demo FOLDER RESOURCES\n");
+        return 2;
+    }
+    const QString root = slash(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
+    const QString resources = slash(QString::fromLocal8Bit(argv[2]));
+    QDir().mkpath(root + QStringLiteral("import"));
+    QDir().mkpath(root + QStringLiteral("img"));
+
+    const QString db = QStringLiteral("quira.sqlite");
+    if (const QString err = CreateSqliteDatabase(root + db); !err.isEmpty()) {
+        std::fprintf(stderr, "database: %s\n", qPrintable(err));
+        return 1;
+    }
+    QStringList inserts;
+    int n = 0;
+    for (const Producer& p : kProducers) {
+        const bool suspended = n == 3;
+        const bool pending = n == 1;
+        inserts << QStringLiteral("INSERT INTO PRODUTTORI VALUES ('%1', '%2', '%1', '%3', 'www.%4.example', '%5', '2026-01-01', "
+                                  "'Listino e schede tecniche', '2025-12-01', '2026-01-01', 'Ufficio commerciale', '2026-11-20', %6, %7)")
+                       .arg(QString::fromLatin1(p.code), QString::fromLatin1(p.name), QString::fromLatin1(p.brand),
+                            QString::fromLatin1(p.code).toLower(), QStringLiteral("2026/01"),
+                            suspended ? QStringLiteral("'S'") : QStringLiteral("NULL"),
+                            pending ? QStringLiteral("'A'") : QStringLiteral("NULL"));
+        ++n;
+    }
+    inserts << QStringLiteral("INSERT INTO PRODUTTORI (PRODUTTORE, DESC_PRODUTTORE) VALUES ('MRS', 'Morsetti Brenna & Figli')");
+    if (const QString err = RunStatements(QStringLiteral("QSQLITE"), root + db, inserts); !err.isEmpty()) {
+        std::fprintf(stderr, "producers: %s\n", qPrintable(err));
+        return 1;
+    }
+
+    const QString import = root + QStringLiteral("import/");
+    for (int i = 0; i < 3; ++i) {
+        const Producer& p = kProducers[i];
+        writeOrDie(import + QStringLiteral("SCONTI_%1.txt").arg(QString::fromLatin1(p.code)),
+                   families("FAMIGLIE DI SCONTO", p, 0).Bytes());
+        writeOrDie(import + QStringLiteral("STAT_%1.txt").arg(QString::fromLatin1(p.code)),
+                   families("FAMIGLIE STATISTICHE", p, 1).Bytes());
+    }
+    writeOrDie(import + QStringLiteral("LISTINO_ELV_2026.txt"), priceList(kProducers[0], QStringLiteral("000012"), QStringLiteral("20260101"), 120).Bytes());
+    writeOrDie(import + QStringLiteral("LISTINO_ELV_2025.txt"), priceList(kProducers[0], QStringLiteral("000011"), QStringLiteral("20250115"), 80).Bytes());
+    writeOrDie(import + QStringLiteral("LISTINO_LUM_2026.txt"), priceList(kProducers[1], QStringLiteral("000003"), QStringLiteral("20260301"), 60).Bytes());
+    writeOrDie(import + QStringLiteral("LISTINO_CAV_2026.txt"), priceList(kProducers[2], QStringLiteral("000007"), QStringLiteral("20260201"), 2500).Bytes());
+    writeOrDie(import + QStringLiteral("LISTINO_QTR_2026.txt"), priceList(kProducers[3], QStringLiteral("000001"), QStringLiteral("20260110"), 40).Bytes());
+    writeOrDie(import + QStringLiteral("leggimi.txt"), "Cartella dei file di scambio dei produttori.\r\n");
+
+    const QString img = root + QStringLiteral("img/");
+    for (const char* icon : {"export txt.ico", "assetviewoptions.ico", "bondasset.ico", "equityasset.ico", "setting.ico"}) {
+        QFile::remove(img + QString::fromLatin1(icon));
+        if (!QFile::copy(resources + QString::fromLatin1(icon), img + QString::fromLatin1(icon))) {
+            std::fprintf(stderr, "cannot copy icon %s\n", icon);
+            return 1;
+        }
+    }
+    for (const Producer& p : kProducers) {
+        QDir().mkpath(img + QString::fromLatin1(p.brand));
+        for (int i = 0; i < 4; ++i) {
+            const QString code = QStringLiteral("%1%2").arg(QString::fromLatin1(p.code)).arg(1000 + i);
+            const QString path = img + QString::fromLatin1(p.brand) + u'/' + code + (i % 2 ? QStringLiteral(".bmp") : QStringLiteral(".jpg"));
+            articlePicture(code, i + int(p.code[0])).save(path);
+        }
+    }
+
+    QByteArray ini = "[QUIRA]\r\n";
+    ini += "PATHDB=" + root.toUtf8() + "\r\n";
+    ini += "NOMEDB=" + db.toUtf8() + "\r\n";
+    ini += "NOMEFILE=listino.txt\r\nNOMEFILESCONTI=sconti.txt\r\nNOMEFILESTATISTICHE=statistiche.txt\r\n";
+    ini += "PATHIMG=" + img.toUtf8() + "\r\n";
+    ini += "PATHFILE=" + import.toUtf8() + "\r\n";
+    ini += "VIS=0\r\nConnection=ACCESS2000\r\n";
+    writeOrDie(root + QStringLiteral("LORP.INI"), ini);
+    std::printf("demo workspace ready in %s\n", qPrintable(root));
+    return 0;
+}
