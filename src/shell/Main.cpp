@@ -48,7 +48,7 @@ Main::Main(QWidget* parent)
     Toolbar1 = new ui::Toolbar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     addToolBar(Qt::TopToolBarArea, Toolbar1);
-    Toolbar1->onButtonClick = [this](ui::Toolbar::Button& b) { Toolbar1_ButtonClick(b); };
+    Toolbar1->onButtonClick = [this](ui::Toolbar::Button& b) { RunGuarded([this, &b] { Toolbar1_ButtonClick(b); }); };
     resize(1024, 720);
 
     MDIForm_Load();

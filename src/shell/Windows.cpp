@@ -123,16 +123,23 @@ void Unload(const QString& name)
     Entry* e = entryFor(name);
     if (!e || !e->instance)
         return;
-    // Deleting runs destructors only: no close or unload handler of the window.
+    // No close or unload handler of the window runs. The objects are deleted
+    // once control returns to the event loop, since a window may be unloaded
+    // from inside one of its own handlers; from now on a new instance is made
+    // on the next use.
     QWidget* w = e->instance;
     QMdiSubWindow* frame = e->frame;
     e->instance = nullptr;
     e->frame = nullptr;
     if (frame) {
-        frame->setWidget(nullptr);
-        delete frame;
+        if (QMdiArea* area = mdiArea())
+            area->removeSubWindow(frame);
+        frame->hide();
+        frame->deleteLater();
+    } else {
+        w->hide();
+        w->deleteLater();
     }
-    delete w;
 }
 
 void UnloadAll()
