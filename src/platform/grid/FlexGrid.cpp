@@ -1,0 +1,1108 @@
+#include "platform/grid/FlexGrid.h"
+
+#include "platform/codec/Windows1252.h"
+#include "platform/grid/CellFormat.h"
+#include "platform/ui/Services.h"
+
+#include <QColor>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace grid {
+
+QColor toQColor(std::uint32_t color)
+{
+    if (color & 0x80000000u) {
+        const QPalette pal = qGuiApp ? QGuiApplication::palette() : QPalette();
+        switch (color & 0xFFu) {
+        case 5: return pal.color(QPalette::Base);
+        case 8: return pal.color(QPalette::Text);
+        case 13: return pal.color(QPalette::Highlight);
+        case 14: return pal.color(QPalette::HighlightedText);
+        case 15: return pal.color(QPalette::Button);
+        case 18: return pal.color(QPalette::ButtonText);
+        default: return pal.color(QPalette::Window);
+        }
+    }
+    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
+
+FlexGrid::FlexGrid()
+{
+    cols_.resize(1);
+    rows_.push_back(newRow());
+}
+
+FlexGrid::~FlexGrid() = default;
+
+// ---------------------------------------------------------------- helpers
+
+FlexGrid::RowRec FlexGrid::newRow() const
+{
+    RowRec r;
+    r.cells.resize(cols_.size());
+    return r;
+}
+
+FlexGrid::RowRec& FlexGrid::rowAt(int row, const char* what)
+{
+    if (!validRow(row))
+        throw Error(QStringLiteral("%1: la riga %2 non esiste (righe: %3).")
+                        .arg(QLatin1String(what)).arg(row).arg(Rows()));
+    return rows_[size_t(row)];
+}
+
+FlexGrid::ColRec& FlexGrid::colAt(int col, const char* what)
+{
+    if (!validCol(col))
+        throw Error(QStringLiteral("%1: la colonna %2 non esiste (colonne: %3).")
+                        .arg(QLatin1String(what)).arg(col).arg(Cols()));
+    return cols_[size_t(col)];
+}
+
+void FlexGrid::outlineChanged()
+{
+    shownDirty_ = true;
+    if (listener_)
+        listener_->layoutChanged();
+}
+
+void FlexGrid::cellsChanged()
+{
+    if (listener_)
+        listener_->cellsChanged();
+}
+
+// ---------------------------------------------------------------- shape
+
+void FlexGrid::SetRows(int n)
+{
+    if (n < 0)
+        throw Error(QStringLiteral("Rows: numero di righe non valido (%1).").arg(n));
+    if (n == Rows())
+        return;
+    const int oldRow = row_, oldCol = col_, oldRowSel = rowSel_;
+    const std::vector<int> oldSelection = selection_;
+    if (n > Rows()) {
+        rows_.reserve(size_t(n));
+        while (Rows() < n)
+            rows_.push_back(newRow());
+    } else {
+        rows_.resize(size_t(n));
+        std::erase_if(selection_, [n](int r) { return r >= n; });
+        if (row_ >= n)
+            row_ = n - 1;
+        if (rowSel_ >= n)
+            rowSel_ = n - 1;
+    }
+    if (fixedRows_ > n)
+        fixedRows_ = n;
+    outlineChanged();
+    (void)oldRowSel;
+    finishSelectionChange(oldRow, oldCol, oldSelection);
+}
+
+void FlexGrid::SetCols(int n)
+{
+    if (n < 0)
+        throw Error(QStringLiteral("Cols: numero di colonne non valido (%1).").arg(n));
+    if (n == Cols())
+        return;
+    cols_.resize(size_t(n));
+    for (RowRec& r : rows_) {
+        r.cells.resize(size_t(n));
+        if (!r.colors.empty())
+            r.colors.resize(size_t(n), kNoColor);
+    }
+    if (fixedCols_ > n)
+        fixedCols_ = n;
+    const int oldRow = row_, oldCol = col_;
+    const std::vector<int> oldSelection = selection_;
+    col_ = std::clamp(col_, 0, std::max(0, n - 1));
+    colSel_ = std::clamp(colSel_, 0, std::max(0, n - 1));
+    outlineChanged();
+    finishSelectionChange(oldRow, oldCol, oldSelection);
+}
+
+void FlexGrid::SetFixedRows(int n)
+{
+    if (n < 0)
+        throw Error(QStringLiteral("FixedRows: valore non valido (%1).").arg(n));
+    if (n > Rows())
+        SetRows(n);
+    fixedRows_ = n;
+    const std::vector<int> oldSelection = selection_;
+    for (int r : oldSelection)
+        if (r < n)
+            removeFromSelection(r);
+    outlineChanged();
+    if (selection_ != oldSelection)
+        raise(SelectionChanged);
+}
+
+void FlexGrid::SetFixedCols(int n)
+{
+    if (n < 0 || n > Cols())
+        throw Error(QStringLiteral("FixedCols: valore non valido (%1).").arg(n));
+    fixedCols_ = n;
+    outlineChanged();
+}
+
+QString FlexGrid::TextMatrix(int row, int col) const
+{
+    if (!validRow(row) || !validCol(col))
+        return {};
+    return rows_[size_t(row)].cells[size_t(col)];
+}
+
+void FlexGrid::SetTextMatrix(int row, int col, const QString& text)
+{
+    RowRec& r = rowAt(row, "TextMatrix");
+    colAt(col, "TextMatrix");
+    r.cells[size_t(col)] = text;
+    cellsChanged();
+}
+
+void FlexGrid::insertRow(int at, RowRec&& rec)
+{
+    rows_.insert(rows_.begin() + at, std::move(rec));
+    for (int& r : selection_)
+        if (r >= at)
+            ++r;
+    // The cursor stays on the row it was on.
+    if (row_ >= at)
+        ++row_;
+    if (rowSel_ >= at)
+        ++rowSel_;
+    outlineChanged();
+}
+
+void FlexGrid::AddItem(const QString& item)
+{
+    AddItem(item, Rows());
+}
+
+void FlexGrid::AddItem(const QString& item, int row)
+{
+    if (row < 0 || row > Rows())
+        throw Error(QStringLiteral("AddItem: la riga %1 non esiste (righe: %2).").arg(row).arg(Rows()));
+    RowRec rec = newRow();
+    qsizetype from = 0;
+    for (size_t c = 0; c < rec.cells.size(); ++c) {
+        const qsizetype tab = item.indexOf(u'\t', from);
+        rec.cells[c] = item.mid(from, tab < 0 ? -1 : tab - from);
+        if (tab < 0)
+            break;
+        from = tab + 1;
+    }
+    insertRow(row, std::move(rec));
+}
+
+void FlexGrid::RemoveItem(int row)
+{
+    rowAt(row, "RemoveItem");
+    const std::vector<int> oldSelection = selection_;
+    rows_.erase(rows_.begin() + row);
+    std::erase(selection_, row);
+    for (int& r : selection_)
+        if (r > row)
+            --r;
+    const auto shift = [&](int& r) {
+        if (r > row)
+            --r;
+        else if (r == row)
+            r = std::min(row, Rows() - 1);
+    };
+    const bool cursorRemoved = row_ == row;
+    shift(row_);
+    shift(rowSel_);
+    if (fixedRows_ > Rows())
+        fixedRows_ = Rows();
+    outlineChanged();
+    // A row removed above the cursor only renumbers it; the cursor has not moved.
+    if (cursorRemoved) {
+        if (listener_)
+            listener_->cursorMoved();
+        raise(RowChanged);
+    }
+    if (selection_.size() != oldSelection.size())
+        raise(SelectionChanged);
+}
+
+QVariant FlexGrid::RowData(int row) const
+{
+    return validRow(row) ? rows_[size_t(row)].data : QVariant();
+}
+
+void FlexGrid::SetRowData(int row, const QVariant& value)
+{
+    rowAt(row, "RowData").data = value;
+}
+
+int FlexGrid::pictureIndex(const QPixmap& picture)
+{
+    if (picture.isNull())
+        return -1;
+    for (size_t i = 0; i < pictures_.size(); ++i)
+        if (pictures_[i].cacheKey() == picture.cacheKey())
+            return int(i);
+    pictures_.push_back(picture);
+    return int(pictures_.size()) - 1;
+}
+
+QPixmap FlexGrid::RowPicture(int row) const
+{
+    if (!validRow(row) || rows_[size_t(row)].picture < 0)
+        return QPixmap();
+    return pictures_[size_t(rows_[size_t(row)].picture)];
+}
+
+void FlexGrid::SetRowPicture(int row, const QPixmap& picture)
+{
+    rowAt(row, "RowPicture").picture = pictureIndex(picture);
+    cellsChanged();
+}
+
+// ---------------------------------------------------------------- selection
+
+void FlexGrid::clearSelection()
+{
+    for (int r : selection_)
+        rows_[size_t(r)].selected = false;
+    selection_.clear();
+}
+
+void FlexGrid::addToSelection(int row)
+{
+    if (row < fixedRows_ || !validRow(row) || rows_[size_t(row)].selected)
+        return;
+    rows_[size_t(row)].selected = true;
+    selection_.push_back(row);
+}
+
+void FlexGrid::removeFromSelection(int row)
+{
+    if (!validRow(row) || !rows_[size_t(row)].selected)
+        return;
+    rows_[size_t(row)].selected = false;
+    std::erase(selection_, row);
+}
+
+void FlexGrid::selectRange(int from, int to)
+{
+    clearSelection();
+    if (from < 0)
+        from = to;
+    const int lo = std::max(std::min(from, to), fixedRows_);
+    const int hi = std::max(from, to);
+    for (int r = lo; r <= hi; ++r)
+        addToSelection(r);
+}
+
+void FlexGrid::finishSelectionChange(int oldRow, int oldCol, const std::vector<int>& oldSelection)
+{
+    const bool moved = row_ != oldRow || col_ != oldCol;
+    if (moved && listener_)
+        listener_->cursorMoved();
+    if (listener_)
+        listener_->cellsChanged();
+    if (moved)
+        raise(RowChanged);
+    if (selection_ != oldSelection)
+        raise(SelectionChanged);
+}
+
+void FlexGrid::moveCursor(int row, int col, int rowSel, int colSel, bool keepSelection)
+{
+    const int oldRow = row_, oldCol = col_, oldRowSel = rowSel_, oldColSel = colSel_;
+    const std::vector<int> oldSelection = selection_;
+    row_ = row;
+    col_ = col;
+    rowSel_ = rowSel;
+    colSel_ = colSel;
+    if (!keepSelection)
+        selectRange(row_, rowSel_);
+    finishSelectionChange(oldRow, oldCol, oldSelection);
+    // A range that moved without changing the set of rows still counts as a
+    // new selection (the colouring of Select relies on the columns too).
+    if (selection_ == oldSelection && (rowSel_ != oldRowSel || colSel_ != oldColSel)
+        && row_ == oldRow && col_ == oldCol)
+        raise(SelectionChanged);
+}
+
+void FlexGrid::SetRow(int row)
+{
+    if (!validRow(row))
+        return;
+    moveCursor(row, col_, row, col_);
+}
+
+void FlexGrid::SetRowSel(int row)
+{
+    if (!validRow(row))
+        return;
+    const int anchor = validRow(row_) ? row_ : row;
+    const int oldRowSel = rowSel_;
+    const std::vector<int> oldSelection = selection_;
+    rowSel_ = row;
+    selectRange(anchor, row);
+    if (listener_)
+        listener_->cellsChanged();
+    if (selection_ != oldSelection || rowSel_ != oldRowSel)
+        raise(SelectionChanged);
+}
+
+void FlexGrid::SetCol(int col)
+{
+    if (!validCol(col))
+        return;
+    moveCursor(row_, col, rowSel_, col, true);
+}
+
+void FlexGrid::SetColSel(int col)
+{
+    if (!validCol(col) || col == colSel_)
+        return;
+    colSel_ = col;
+    raise(SelectionChanged);
+}
+
+void FlexGrid::Select(int row1, int col1, int row2, int col2)
+{
+    if (row2 < 0)
+        row2 = row1;
+    if (col2 < 0)
+        col2 = col1;
+    if (!validRow(row1) || !validRow(row2) || !validCol(col1) || !validCol(col2))
+        return;
+    moveCursor(row1, col1, row2, col2);
+}
+
+bool FlexGrid::IsSelected(int row) const
+{
+    return validRow(row) && rows_[size_t(row)].selected;
+}
+
+int FlexGrid::SelectedRow(int i) const
+{
+    return i >= 0 && i < SelectedRows() ? selection_[size_t(i)] : -1;
+}
+
+// ---------------------------------------------------------------- outline
+
+bool FlexGrid::IsSubtotal(int row) const
+{
+    return validRow(row) && rows_[size_t(row)].subtotal;
+}
+
+void FlexGrid::SetIsSubtotal(int row, bool node)
+{
+    rowAt(row, "IsSubtotal").subtotal = node;
+    outlineChanged();
+}
+
+int FlexGrid::RowOutlineLevel(int row) const
+{
+    return validRow(row) ? rows_[size_t(row)].level : 0;
+}
+
+void FlexGrid::SetRowOutlineLevel(int row, int level)
+{
+    rowAt(row, "RowOutlineLevel").level = std::int16_t(std::clamp(level, 0, 32767));
+    outlineChanged();
+}
+
+int FlexGrid::IsCollapsed(int row) const
+{
+    return validRow(row) && rows_[size_t(row)].collapsed ? flexOutlineCollapsed : flexOutlineExpanded;
+}
+
+void FlexGrid::SetIsCollapsed(int row, int state)
+{
+    const bool collapse = state == flexOutlineCollapsed;
+    if (rowAt(row, "IsCollapsed").collapsed == collapse)
+        return;
+    bool cancel = false;
+    raise(BeforeCollapse, row, collapse ? int(flexOutlineCollapsed) : int(flexOutlineExpanded), cancel);
+    if (cancel || !validRow(row))
+        return;
+    rows_[size_t(row)].collapsed = collapse;
+    outlineChanged();
+}
+
+void FlexGrid::Outline(int level)
+{
+    bool cancel = false;
+    raise(BeforeCollapse, -1, level, cancel);
+    if (cancel)
+        return;
+    for (size_t r = size_t(fixedRows_); r < rows_.size(); ++r)
+        if (rows_[r].subtotal)
+            rows_[r].collapsed = rows_[r].level >= level;
+    outlineChanged();
+}
+
+void FlexGrid::rebuildShown() const
+{
+    shown_.clear();
+    shownIndex_.assign(rows_.size(), -1);
+    std::vector<int> ancestors; // levels of the nodes above the current row
+    bool hiding = false;
+    int hideLevel = 0;
+    const int n = Rows();
+    for (int r = fixedRows_; r < n; ++r) {
+        const RowRec& rec = rows_[size_t(r)];
+        if (rec.subtotal) {
+            while (!ancestors.empty() && ancestors.back() >= rec.level)
+                ancestors.pop_back();
+            if (hiding && rec.level <= hideLevel)
+                hiding = false;
+        }
+        if (!hiding) {
+            bool children = false;
+            if (rec.subtotal && r + 1 < n) {
+                const RowRec& next = rows_[size_t(r) + 1];
+                children = !next.subtotal || next.level > rec.level;
+            }
+            shownIndex_[size_t(r)] = int(shown_.size());
+            shown_.push_back({r, std::uint16_t(std::min<size_t>(ancestors.size(), 31)), children, 0});
+        }
+        if (rec.subtotal) {
+            ancestors.push_back(rec.level);
+            if (!hiding && rec.collapsed) {
+                hiding = true;
+                hideLevel = rec.level;
+            }
+        }
+    }
+    // Outline lines: walking upwards, remember at each depth whether a row of
+    // that depth follows before the tree climbs above it.
+    std::uint32_t following = 0;
+    for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
+        const std::uint32_t upTo = (it->depth >= 31) ? 0xFFFFFFFFu : ((2u << it->depth) - 1);
+        it->continuing = following & upTo;
+        following = (following & upTo) | (1u << it->depth);
+    }
+    shownDirty_ = false;
+}
+
+const std::vector<FlexGrid::ShownRow>& FlexGrid::shownRows() const
+{
+    if (shownDirty_)
+        rebuildShown();
+    return shown_;
+}
+
+int FlexGrid::shownIndexOf(int row) const
+{
+    if (shownDirty_)
+        rebuildShown();
+    return validRow(row) ? shownIndex_[size_t(row)] : -1;
+}
+
+bool FlexGrid::isRowShown(int row) const
+{
+    if (!validRow(row))
+        return false;
+    return row < fixedRows_ || shownIndexOf(row) >= 0;
+}
+
+// ---------------------------------------------------------------- columns
+
+int FlexGrid::ColWidth(int col) const
+{
+    if (!validCol(col))
+        return 0;
+    const int w = cols_[size_t(col)].width;
+    return w < 0 ? defaultColWidth() : w;
+}
+
+void FlexGrid::SetColWidth(int col, int twips)
+{
+    colAt(col, "ColWidth").width = std::max(-1, twips);
+    outlineChanged();
+}
+
+int FlexGrid::ColAlignment(int col) const
+{
+    return validCol(col) ? cols_[size_t(col)].alignment : int(flexAlignGeneral);
+}
+
+void FlexGrid::SetColAlignment(int col, int alignment)
+{
+    colAt(col, "ColAlignment").alignment = alignment;
+    cellsChanged();
+}
+
+QString FlexGrid::ColFormat(int col) const
+{
+    return validCol(col) ? cols_[size_t(col)].format : QString();
+}
+
+void FlexGrid::SetColFormat(int col, const QString& format)
+{
+    colAt(col, "ColFormat").format = format;
+    cellsChanged();
+}
+
+int FlexGrid::ColDataType(int col) const
+{
+    return validCol(col) ? cols_[size_t(col)].dataType : 0;
+}
+
+void FlexGrid::SetColDataType(int col, int type)
+{
+    colAt(col, "ColDataType").dataType = type;
+    cellsChanged();
+}
+
+bool FlexGrid::ColHidden(int col) const
+{
+    return validCol(col) && cols_[size_t(col)].hidden;
+}
+
+void FlexGrid::SetColHidden(int col, bool hidden)
+{
+    colAt(col, "ColHidden").hidden = hidden;
+    outlineChanged();
+}
+
+int FlexGrid::ColSort(int col) const
+{
+    return validCol(col) ? cols_[size_t(col)].sort : int(flexSortNone);
+}
+
+void FlexGrid::SetColSort(int col, int order)
+{
+    colAt(col, "ColSort").sort = order;
+}
+
+void FlexGrid::AutoSize(int col1, int col2, bool equal)
+{
+    if (col1 > col2)
+        std::swap(col1, col2);
+    colAt(col1, "AutoSize");
+    colAt(col2, "AutoSize");
+    std::function<int(const QString&)> measure = measure_;
+    if (!measure) {
+        if (qGuiApp) {
+            const QFontMetrics fm(QGuiApplication::font());
+            measure = [fm](const QString& s) { return fm.horizontalAdvance(s); };
+        } else {
+            measure = [](const QString& s) { return int(s.size()) * 7; };
+        }
+    }
+    constexpr int padding = 10;
+    std::vector<int> widths;
+    for (int c = col1; c <= col2; ++c) {
+        int w = 0;
+        for (int r = 0; r < Rows(); ++r) {
+            const QString text = r < fixedRows_ ? TextMatrix(r, c) : displayText(r, c);
+            if (!text.isEmpty())
+                w = std::max(w, measure(text));
+        }
+        if (cols_[size_t(c)].dataType == flexDTBoolean)
+            w = std::max(w, 16);
+        widths.push_back(w + padding);
+    }
+    const int widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+    const double tpp = ui::services().TwipsPerPixelX();
+    for (int c = col1; c <= col2; ++c)
+        cols_[size_t(c)].width = int(std::lround((equal ? widest : widths[size_t(c - col1)]) * tpp));
+    outlineChanged();
+}
+
+// ---------------------------------------------------------------- sort
+
+namespace {
+
+// A cell as a sort key: empty, number, date or text, in that order; equal
+// numbers and dates fall back to the text, so the order is total.
+struct SortKey {
+    int kind = 0;
+    double number = 0;
+    QString text;
+};
+
+SortKey makeKey(const QString& text, bool dateColumn)
+{
+    SortKey k;
+    k.text = text;
+    if (text.trimmed().isEmpty())
+        return k;
+    if (!dateColumn)
+        if (const auto n = format::parseNumber(text)) {
+            k.kind = 1;
+            k.number = *n;
+            return k;
+        }
+    if (const auto d = format::parseDate(text)) {
+        k.kind = 2;
+        k.number = double(d->toJulianDay());
+        return k;
+    }
+    k.kind = 3;
+    return k;
+}
+
+int compareKeys(const SortKey& a, const SortKey& b)
+{
+    if (a.kind != b.kind)
+        return a.kind < b.kind ? -1 : 1;
+    if ((a.kind == 1 || a.kind == 2) && a.number != b.number)
+        return a.number < b.number ? -1 : 1;
+    if (a.kind == 3)
+        if (const int c = a.text.compare(b.text, Qt::CaseInsensitive))
+            return c;
+    return a.text.compare(b.text);
+}
+
+} // namespace
+
+void FlexGrid::SetSort(int how)
+{
+    if (how != flexSortUseColSort)
+        throw Error(QStringLiteral("Sort: modo di ordinamento non gestito (%1).").arg(how));
+    if (!validRow(row_) || !validRow(rowSel_))
+        return;
+    sortRange(std::min(row_, rowSel_), std::max(row_, rowSel_), std::min(col_, colSel_),
+              std::max(col_, colSel_));
+}
+
+void FlexGrid::sortRange(int row1, int row2, int col1, int col2)
+{
+    row1 = std::max(row1, fixedRows_);
+    if (row2 <= row1)
+        return;
+    std::vector<int> keyCols;
+    for (int c = col1; c <= col2; ++c)
+        if (validCol(c) && (cols_[size_t(c)].sort == flexSortGenericAscending
+                            || cols_[size_t(c)].sort == flexSortGenericDescending))
+            keyCols.push_back(c);
+    if (keyCols.empty())
+        return;
+    const size_t count = size_t(row2 - row1 + 1);
+    const size_t nk = keyCols.size();
+    std::vector<SortKey> keys(count * nk);
+    for (size_t i = 0; i < count; ++i)
+        for (size_t k = 0; k < nk; ++k) {
+            const int c = keyCols[k];
+            keys[i * nk + k] = makeKey(rows_[size_t(row1) + i].cells[size_t(c)],
+                                       cols_[size_t(c)].dataType == flexDTDate);
+        }
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        for (size_t k = 0; k < nk; ++k) {
+            int c = compareKeys(keys[a * nk + k], keys[b * nk + k]);
+            if (cols_[size_t(keyCols[k])].sort == flexSortGenericDescending)
+                c = -c;
+            if (c)
+                return c < 0;
+        }
+        return false;
+    });
+    // The selection and the cursor stay on their row numbers; the rows move
+    // with everything they hold.
+    std::vector<bool> selected(count);
+    std::vector<RowRec> moved;
+    moved.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        selected[i] = rows_[size_t(row1) + i].selected;
+        moved.push_back(std::move(rows_[size_t(row1) + order[i]]));
+    }
+    for (size_t i = 0; i < count; ++i) {
+        rows_[size_t(row1) + i] = std::move(moved[i]);
+        rows_[size_t(row1) + i].selected = selected[i];
+    }
+    outlineChanged();
+}
+
+// ---------------------------------------------------------------- find, sum
+
+int FlexGrid::FindRow(const QString& text, int start, int col, bool caseSensitive, bool fullMatch) const
+{
+    if (!validCol(col))
+        return -1;
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (int r = start < 0 ? fixedRows_ : start; r < Rows(); ++r) {
+        const QString& cell = rows_[size_t(r)].cells[size_t(col)];
+        if (fullMatch ? cell.compare(text, cs) == 0 : cell.startsWith(text, cs))
+            return r;
+    }
+    return -1;
+}
+
+double FlexGrid::Aggregate(int function, int row1, int col1, int row2, int col2) const
+{
+    if (function != flexSTSum)
+        throw Error(QStringLiteral("Aggregate: funzione non gestita (%1).").arg(function));
+    std::vector<int> rows;
+    if (row1 == -1 && row2 == -1) {
+        rows = selection_;
+    } else {
+        for (int r = std::max(0, std::min(row1, row2)); r <= std::min(Rows() - 1, std::max(row1, row2)); ++r)
+            rows.push_back(r);
+    }
+    double sum = 0;
+    for (int r : rows)
+        for (int c = std::max(0, std::min(col1, col2)); c <= std::min(Cols() - 1, std::max(col1, col2)); ++c)
+            if (const auto v = format::parseNumber(rows_[size_t(r)].cells[size_t(c)]))
+                sum += *v;
+    return sum;
+}
+
+// ---------------------------------------------------------------- colours, look
+
+std::uint32_t FlexGrid::CellBackColor() const
+{
+    return cellBackColor(row_, col_).value_or(backColor_);
+}
+
+void FlexGrid::SetCellBackColor(std::uint32_t color)
+{
+    int r1 = row_, r2 = row_, c1 = col_, c2 = col_;
+    if (fillStyle_ == flexFillRepeat) {
+        r1 = std::min(row_, rowSel_);
+        r2 = std::max(row_, rowSel_);
+        c1 = std::min(col_, colSel_);
+        c2 = std::max(col_, colSel_);
+    }
+    rowAt(r1, "CellBackColor");
+    rowAt(r2, "CellBackColor");
+    colAt(c1, "CellBackColor");
+    colAt(c2, "CellBackColor");
+    for (int r = r1; r <= r2; ++r) {
+        RowRec& rec = rows_[size_t(r)];
+        if (rec.colors.empty())
+            rec.colors.assign(cols_.size(), kNoColor);
+        for (int c = c1; c <= c2; ++c)
+            rec.colors[size_t(c)] = color;
+    }
+    cellsChanged();
+}
+
+std::optional<std::uint32_t> FlexGrid::cellBackColor(int row, int col) const
+{
+    if (!validRow(row) || !validCol(col))
+        return std::nullopt;
+    const RowRec& rec = rows_[size_t(row)];
+    if (rec.colors.empty() || rec.colors[size_t(col)] == kNoColor)
+        return std::nullopt;
+    return rec.colors[size_t(col)];
+}
+
+void FlexGrid::SetBackColor(std::uint32_t color)
+{
+    backColor_ = color;
+    cellsChanged();
+}
+
+void FlexGrid::SetBorderStyle(int style)
+{
+    borderStyle_ = style;
+    outlineChanged();
+}
+
+void FlexGrid::SetSetting(int id, const QVariant& value)
+{
+    settings_.emplace_back(id, value);
+    outlineChanged();
+}
+
+QVariant FlexGrid::Setting(int id) const
+{
+    for (auto it = settings_.rbegin(); it != settings_.rend(); ++it)
+        if (it->first == id)
+            return it->second;
+    return {};
+}
+
+void FlexGrid::SetRedraw(int value)
+{
+    if (value == redraw_)
+        return;
+    redraw_ = value;
+    if (listener_)
+        listener_->redrawChanged();
+}
+
+void FlexGrid::Refresh()
+{
+    if (listener_ && redraw_ != 0)
+        listener_->refreshNow();
+}
+
+// ---------------------------------------------------------------- binding
+
+namespace {
+
+QString valueText(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString();
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return dt.time() == QTime(0, 0) ? dt.date().toString(QStringLiteral("yyyy-MM-dd"))
+                                        : dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', 15);
+    default:
+        return v.toString();
+    }
+}
+
+} // namespace
+
+void FlexGrid::SetDataSource(const ado::RecordsetPtr& recordset)
+{
+    dataSource_ = recordset;
+    if (!recordset)
+        return;
+    const QStringList names = recordset->FieldNames();
+    const std::vector<QVariantList>& records = recordset->Rows();
+
+    const int oldRow = row_, oldCol = col_;
+    const std::vector<int> oldSelection = selection_;
+    clearSelection();
+    cols_.assign(size_t(names.size()), ColRec{});
+    rows_.clear();
+    rows_.reserve(records.size() + 1);
+    RowRec header = newRow();
+    for (qsizetype c = 0; c < names.size(); ++c)
+        header.cells[size_t(c)] = names[c];
+    rows_.push_back(std::move(header));
+    for (const QVariantList& record : records) {
+        RowRec rec = newRow();
+        const qsizetype n = std::min<qsizetype>(record.size(), names.size());
+        for (qsizetype c = 0; c < n; ++c)
+            rec.cells[size_t(c)] = valueText(record[c]);
+        rows_.push_back(std::move(rec));
+    }
+    fixedRows_ = 1;
+    fixedCols_ = 0;
+    row_ = rowSel_ = -1;
+    col_ = colSel_ = 0;
+    outlineChanged();
+    finishSelectionChange(oldRow, oldCol, oldSelection);
+}
+
+// ---------------------------------------------------------------- files, drag
+
+QByteArray FlexGrid::tabText(bool fixedCells) const
+{
+    QString out;
+    const int firstRow = fixedCells ? 0 : fixedRows_;
+    const int firstCol = fixedCells ? 0 : fixedCols_;
+    for (int r = firstRow; r < Rows(); ++r) {
+        for (int c = firstCol; c < Cols(); ++c) {
+            if (c > firstCol)
+                out += u'\t';
+            QString cell = rows_[size_t(r)].cells[size_t(c)];
+            // A tab or line break inside a cell would shift the spreadsheet's columns.
+            for (QChar& ch : cell)
+                if (ch == u'\t' || ch == u'\r' || ch == u'\n')
+                    ch = u' ';
+            out += cell;
+        }
+        out += QLatin1String("\r\n");
+    }
+    return codec::toWindows1252(out);
+}
+
+void FlexGrid::SaveGrid(const QString& file, int format, bool fixedCells) const
+{
+    if (format != flexFileTabText)
+        throw Error(QStringLiteral("SaveGrid: formato non gestito (%1).").arg(format));
+    const QFileInfo info(file);
+    const auto fail = [&](const QString& reason) {
+        return Error(QStringLiteral("Impossibile salvare il file \"%1\": %2.")
+                         .arg(QDir::toNativeSeparators(file), reason));
+    };
+    if (info.isDir())
+        throw fail(QStringLiteral("esiste una cartella con questo nome"));
+    if (!info.absoluteDir().exists())
+        throw fail(QStringLiteral("la cartella \"%1\" non esiste")
+                       .arg(QDir::toNativeSeparators(info.absolutePath())));
+    if (info.exists() && !info.isWritable())
+        throw fail(QStringLiteral("il file esistente è protetto dalla scrittura o in uso"));
+
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        throw fail(QStringLiteral("non si può scrivere nella cartella (%1)").arg(out.errorString()));
+    const QByteArray bytes = tabText(fixedCells);
+    if (out.write(bytes) != bytes.size() || !out.commit())
+        throw fail(QStringLiteral("scrittura non riuscita (%1)").arg(out.errorString()));
+}
+
+DragData FlexGrid::OLEDrag()
+{
+    DragData data;
+    int effects = 1; // copy
+    raise(OLEStartDrag, data, effects);
+    if (listener_ && !data.text.isEmpty())
+        listener_->startDrag(data);
+    return data;
+}
+
+// ---------------------------------------------------------------- user input
+
+bool FlexGrid::userMouseDown(int row, int col, int button, int shift, float x, float y)
+{
+    bool cancel = false;
+    raise(BeforeMouseDown, button, shift, x, y, cancel);
+    if (cancel)
+        return false;
+    if (button == vbLeftButton && row >= fixedRows_ && validRow(row) && validCol(col)) {
+        const int oldRow = row_, oldCol = col_;
+        const std::vector<int> oldSelection = selection_;
+        if (multiSelect() && (shift & vbCtrlMask)) {
+            if (rows_[size_t(row)].selected)
+                removeFromSelection(row);
+            else
+                addToSelection(row);
+            row_ = rowSel_ = row;
+            col_ = colSel_ = col;
+        } else if (multiSelect() && (shift & vbShiftMask) && row_ >= fixedRows_) {
+            rowSel_ = row;
+            colSel_ = col;
+            selectRange(row_, row);
+        } else {
+            row_ = rowSel_ = row;
+            col_ = colSel_ = col;
+            selectRange(row, row);
+        }
+        finishSelectionChange(oldRow, oldCol, oldSelection);
+        if (shift == 0 && cols_[size_t(col)].dataType == flexDTBoolean)
+            userToggleCheck(row, col);
+    }
+    raise(MouseButtonEvent, button, shift, x, y);
+    return true;
+}
+
+void FlexGrid::userMouseMove(int row, int col, int button, int shift, float x, float y)
+{
+    mouseRow_ = row;
+    mouseCol_ = col;
+    raise(MouseMove, button, shift, x, y);
+}
+
+void FlexGrid::userKeyDown(int keyCode, int shift, int pageRows)
+{
+    raise(KeyDown, keyCode, shift);
+    if (keyCode != 0)
+        moveByKey(keyCode, shift, std::max(1, pageRows));
+}
+
+void FlexGrid::userKeyPress(int keyAscii)
+{
+    raise(KeyPress, keyAscii);
+}
+
+void FlexGrid::moveByKey(int keyCode, int shift, int pageRows)
+{
+    enum { PageUp = 33, PageDown = 34, End = 35, Home = 36, Left = 37, Up = 38, Right = 39, Down = 40 };
+    if (keyCode == Left || keyCode == Right) {
+        const int step = keyCode == Left ? -1 : 1;
+        for (int c = col_ + step; validCol(c); c += step)
+            if (!cols_[size_t(c)].hidden) {
+                SetCol(c);
+                break;
+            }
+        return;
+    }
+    const auto& shown = shownRows();
+    if (shown.empty())
+        return;
+    const int last = int(shown.size()) - 1;
+    const int from = (multiSelect() && (shift & vbShiftMask)) ? rowSel_ : row_;
+    int at = shownIndexOf(from);
+    if (at < 0) { // before the data rows, or hidden under a closed node
+        at = -1;
+        for (int i = 0; i <= last && shown[size_t(i)].row < from; ++i)
+            at = i;
+    }
+    int target;
+    switch (keyCode) {
+    case Up: target = at - 1; break;
+    case Down: target = at + 1; break;
+    case PageUp: target = at - pageRows; break;
+    case PageDown: target = at + pageRows; break;
+    case Home: target = 0; break;
+    case End: target = last; break;
+    default: return;
+    }
+    const int row = shown[size_t(std::clamp(target, 0, last))].row;
+    if (multiSelect() && (shift & vbShiftMask) && validRow(row_) && row_ >= fixedRows_)
+        SetRowSel(row);
+    else
+        SetRow(row);
+}
+
+void FlexGrid::userToggleCheck(int row, int col)
+{
+    if (!validRow(row) || row < fixedRows_ || !validCol(col) || cols_[size_t(col)].dataType != flexDTBoolean)
+        return;
+    bool cancel = false;
+    raise(BeforeEdit, row, col, cancel);
+    if (cancel || !validRow(row) || !validCol(col))
+        return;
+    rows_[size_t(row)].cells[size_t(col)] = isChecked(row, col) ? QStringLiteral("0") : QStringLiteral("-1");
+    cellsChanged();
+}
+
+void FlexGrid::userToggleNode(int row)
+{
+    if (!IsSubtotal(row))
+        return;
+    SetIsCollapsed(row, IsCollapsed(row) == flexOutlineCollapsed ? flexOutlineExpanded : flexOutlineCollapsed);
+}
+
+void FlexGrid::userDrop(QObject* source, float x, float y)
+{
+    raise(DragDrop, source, x, y);
+}
+
+// ---------------------------------------------------------------- display
+
+QString FlexGrid::displayText(int row, int col) const
+{
+    if (!validRow(row) || !validCol(col))
+        return {};
+    const QString& text = rows_[size_t(row)].cells[size_t(col)];
+    if (row < fixedRows_)
+        return text;
+    const ColRec& c = cols_[size_t(col)];
+    if (c.dataType == flexDTBoolean)
+        return {};
+    return format::apply(text, c.format);
+}
+
+bool FlexGrid::isChecked(int row, int col) const
+{
+    const QString t = TextMatrix(row, col).trimmed();
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    const auto n = format::parseNumber(t);
+    return n && *n != 0;
+}
+
+} // namespace grid

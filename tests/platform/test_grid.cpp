@@ -1,0 +1,605 @@
+#include "platform/grid/CellFormat.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/grid/FlexGridView.h"
+#include "platform/ui/Twips.h"
+#include "shell/Varie.h"
+#include "support/Workspace.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vqtest;
+using grid::FlexGrid;
+
+namespace {
+
+// The cells of every row, tab-joined, for compact comparisons.
+QStringList dump(const FlexGrid& g)
+{
+    QStringList out;
+    for (int r = 0; r < g.Rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < g.Cols(); ++c)
+            cells << g.TextMatrix(r, c);
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
+// A list as the windows build it: one header row, then data rows.
+void makeList(FlexGrid& g, int cols, const QStringList& header, const QStringList& items)
+{
+    g.SetCols(cols);
+    g.SetRows(1);
+    g.SetFixedRows(1);
+    g.SetFixedCols(0);
+    for (int c = 0; c < header.size(); ++c)
+        g.SetTextMatrix(0, c, header[c]);
+    for (const QString& item : items)
+        g.AddItem(item);
+}
+
+// Records the events a grid raises, in order.
+struct EventLog {
+    QStringList events;
+    explicit EventLog(FlexGrid& g)
+    {
+        g.RowChanged = [this, &g] { events << QStringLiteral("RowChanged %1").arg(g.Row()); };
+        g.SelectionChanged = [this, &g] { events << QStringLiteral("SelectionChanged %1").arg(g.SelectedRows()); };
+        g.BeforeCollapse = [this](int row, int state, bool&) {
+            events << QStringLiteral("BeforeCollapse %1 %2").arg(row).arg(state);
+        };
+    }
+};
+
+TEST(GridShape, AddItemRemoveItemAndResizing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FlexGrid&)> act;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"parts beyond the columns are dropped, missing ones empty",
+         [](FlexGrid& g) { g.AddItem("a\tb\tc\td"); g.AddItem("x"); },
+         {"H0|H1|H2", "a|b|c", "x||"}},
+        {"AddItem at a row inserts before it",
+         [](FlexGrid& g) { g.AddItem("a"); g.AddItem("c"); g.AddItem("b\t2", 2); },
+         {"H0|H1|H2", "a||", "b|2|", "c||"}},
+        {"AddItem at Rows appends", [](FlexGrid& g) { g.AddItem("a"); g.AddItem("b", 2); }, {"H0|H1|H2", "a||", "b||"}},
+        {"RemoveItem closes the gap",
+         [](FlexGrid& g) { g.AddItem("a"); g.AddItem("b"); g.AddItem("c"); g.RemoveItem(2); },
+         {"H0|H1|H2", "a||", "c||"}},
+        {"Rows = 1 drops every data row", [](FlexGrid& g) { g.AddItem("a"); g.SetRows(1); }, {"H0|H1|H2"}},
+        {"growing Rows adds empty rows, Cols keeps the cells",
+         [](FlexGrid& g) { g.AddItem("a\tb\tc"); g.SetRows(3); g.SetCols(2); },
+         {"H0|H1", "a|b", "|"}},
+        {"empty parts are kept", [](FlexGrid& g) { g.AddItem("\t\tz"); }, {"H0|H1|H2", "||z"}},
+    };
+    for (const Case& c : cases) {
+        FlexGrid g;
+        makeList(g, 3, {"H0", "H1", "H2"}, {});
+        c.act(g);
+        EXPECT_EQ(dump(g), c.expected) << c.name;
+    }
+}
+
+TEST(GridShape, MissingCellsReadEmptyAndRefuseWrites)
+{
+    FlexGrid g;
+    makeList(g, 2, {"A", "B"}, {"1\t2"});
+    EXPECT_EQ(g.TextMatrix(5, 0), "");
+    EXPECT_EQ(g.TextMatrix(1, 9), "");
+    EXPECT_EQ(g.TextMatrix(-1, 0), "");
+    EXPECT_FALSE(g.RowData(7).isValid());
+    EXPECT_THROW(g.SetTextMatrix(2, 0, "x"), grid::Error);
+    EXPECT_THROW(g.SetRowData(-1, "x"), grid::Error);
+    EXPECT_THROW(g.RemoveItem(2), grid::Error);
+    EXPECT_THROW(g.AddItem("x", 3), grid::Error);
+    // The cursor cell: Text follows Row and Col.
+    g.SetRow(1);
+    g.SetCol(1);
+    EXPECT_EQ(g.Text(), "2");
+    g.SetText("3");
+    EXPECT_EQ(g.TextMatrix(1, 1), "3");
+}
+
+TEST(GridSelection, SettingRowSelectsItAndRaisesEventsBeforeReturning)
+{
+    FlexGrid g;
+    makeList(g, 2, {"A", "B"}, {"a", "b", "c", "d"});
+    EventLog log(g);
+
+    g.SetRow(2);
+    EXPECT_EQ(log.events, QStringList({"RowChanged 2", "SelectionChanged 1"}));
+    EXPECT_EQ(g.RowSel(), 2);
+    EXPECT_TRUE(g.IsSelected(2));
+
+    log.events.clear();
+    g.SetRow(2); // same row: nothing moved
+    EXPECT_TRUE(log.events.isEmpty());
+    g.SetRow(9); // outside the grid: ignored
+    g.SetRow(-1);
+    EXPECT_EQ(g.Row(), 2);
+    EXPECT_TRUE(log.events.isEmpty());
+
+    g.SetRowSel(4);
+    EXPECT_EQ(log.events, QStringList({"SelectionChanged 3"}));
+    EXPECT_EQ(g.Row(), 2);
+    EXPECT_EQ(g.SelectedRows(), 3);
+
+    // Select reaching back over the header selects data rows only.
+    g.Select(2, 1, 0, 0);
+    EXPECT_EQ(g.SelectedRows(), 2);
+    EXPECT_FALSE(g.IsSelected(0));
+    EXPECT_EQ(g.Col(), 1);
+    EXPECT_EQ(g.ColSel(), 0);
+
+    // Emptying the list takes the cursor back to the header and the selection away.
+    log.events.clear();
+    g.SetRows(1);
+    EXPECT_EQ(g.Row(), 0);
+    EXPECT_EQ(g.SelectedRows(), 0);
+    EXPECT_EQ(log.events, QStringList({"RowChanged 0", "SelectionChanged 0"}));
+    g.SetRow(1); // a list without data rows stays usable
+    EXPECT_EQ(g.Row(), 0);
+}
+
+TEST(GridSelection, ClicksSelectSeveralRowsInListsAndOneInTrees)
+{
+    struct Click {
+        int row;
+        int shift;
+    };
+    struct Case {
+        const char* name;
+        int fixedRows;
+        std::vector<Click> clicks;
+        std::vector<int> selected; // in selection order
+        int row;
+        int rowSel;
+    };
+    const int ctrl = grid::vbCtrlMask, shift = grid::vbShiftMask;
+    const Case cases[] = {
+        {"plain click", 1, {{3, 0}}, {3}, 3, 3},
+        {"ctrl-click adds in click order", 1, {{4, 0}, {2, ctrl}, {5, ctrl}}, {4, 2, 5}, 5, 5},
+        {"ctrl-click again takes a row out", 1, {{4, 0}, {2, ctrl}, {4, ctrl}}, {2}, 4, 4},
+        {"shift-click selects the range from the cursor", 1, {{2, 0}, {5, shift}}, {2, 3, 4, 5}, 2, 5},
+        {"shift-click upwards", 1, {{5, 0}, {3, shift}}, {3, 4, 5}, 5, 3},
+        {"a click on the header changes nothing", 1, {{3, 0}, {0, 0}}, {3}, 3, 3},
+        {"trees select one row", 0, {{1, 0}, {3, ctrl}}, {3}, 3, 3},
+    };
+    for (const Case& c : cases) {
+        FlexGrid g;
+        makeList(g, 2, {"H", "H"}, {"a", "b", "c", "d", "e"});
+        g.SetFixedRows(c.fixedRows);
+        int clicksSeen = 0;
+        g.Click = [&] { ++clicksSeen; };
+        for (const Click& k : c.clicks) {
+            g.userMouseDown(k.row, 0, grid::vbLeftButton, k.shift, 0, 0);
+            g.userClick();
+        }
+        std::vector<int> selected;
+        for (int i = 0; i < g.SelectedRows(); ++i)
+            selected.push_back(g.SelectedRow(i));
+        EXPECT_EQ(selected, c.selected) << c.name;
+        EXPECT_EQ(g.Row(), c.row) << c.name;
+        EXPECT_EQ(g.RowSel(), c.rowSel) << c.name;
+        EXPECT_EQ(clicksSeen, int(c.clicks.size())) << c.name;
+    }
+}
+
+TEST(GridSelection, CancelledMouseDownNeitherSelectsNorReportsTheButton)
+{
+    FlexGrid g;
+    makeList(g, 1, {"H"}, {"a", "b"});
+    g.SetRow(1);
+    int buttonEvents = 0;
+    g.MouseButtonEvent = [&](int, int, float, float) { ++buttonEvents; };
+    g.BeforeMouseDown = [](int, int shift, float, float, bool& cancel) { cancel = (shift & grid::vbShiftMask) != 0; };
+    EXPECT_FALSE(g.userMouseDown(2, 0, grid::vbLeftButton, grid::vbShiftMask, 0, 0));
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_EQ(buttonEvents, 0);
+    EXPECT_TRUE(g.userMouseDown(2, 0, grid::vbRightButton, 0, 0, 0));
+    EXPECT_EQ(g.Row(), 1) << "the right button leaves the selection";
+    EXPECT_EQ(buttonEvents, 1);
+}
+
+// A tree as the explorers build it: root, producers, price lists, families
+// (level 4, there is no level 3), and a plain placeholder row.
+void makeTree(FlexGrid& g)
+{
+    g.SetCols(1);
+    g.SetRows(0);
+    g.SetFixedRows(0);
+    const std::pair<const char*, int> nodes[] = {
+        {"ROOT", 0}, {"P1", 1}, {"L1", 2}, {"F1", 4}, {"F2", 4}, {"L2", 2}, {"P2", 1}, {"L3", 2}, {"P3", 1},
+    };
+    for (const auto& [text, level] : nodes) {
+        g.AddItem(text);
+        g.SetIsSubtotal(g.Rows() - 1, true);
+        g.SetRowOutlineLevel(g.Rows() - 1, level);
+    }
+    g.AddItem(""); // placeholder under P3: no outline settings of its own
+}
+
+QStringList shownTexts(const FlexGrid& g)
+{
+    QStringList out;
+    for (const auto& s : g.shownRows())
+        out << g.TextMatrix(s.row, 0);
+    return out;
+}
+
+TEST(GridOutline, ClosedNodesHideTheDeeperRowsBelowThem)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FlexGrid&)> act;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"all open", [](FlexGrid&) {}, {"ROOT", "P1", "L1", "F1", "F2", "L2", "P2", "L3", "P3", ""}},
+        {"a producer closed", [](FlexGrid& g) { g.SetIsCollapsed(1, 2); },
+         {"ROOT", "P1", "P2", "L3", "P3", ""}},
+        {"a price list closed hides its level-4 families",
+         [](FlexGrid& g) { g.SetIsCollapsed(2, 2); }, {"ROOT", "P1", "L1", "L2", "P2", "L3", "P3", ""}},
+        {"a plain row under a closed node is hidden", [](FlexGrid& g) { g.SetIsCollapsed(8, 2); },
+         {"ROOT", "P1", "L1", "F1", "F2", "L2", "P2", "L3", "P3"}},
+        {"the root closed hides everything", [](FlexGrid& g) { g.SetIsCollapsed(0, 2); }, {"ROOT"}},
+        {"an inner closed node stays closed when its parent opens again",
+         [](FlexGrid& g) { g.SetIsCollapsed(2, 2); g.SetIsCollapsed(1, 2); g.SetIsCollapsed(1, 0); },
+         {"ROOT", "P1", "L1", "L2", "P2", "L3", "P3", ""}},
+        {"Outline(1) opens the root only", [](FlexGrid& g) { g.Outline(1); }, {"ROOT", "P1", "P2", "P3"}},
+        {"Outline(2) opens the producers", [](FlexGrid& g) { g.Outline(2); },
+         {"ROOT", "P1", "L1", "L2", "P2", "L3", "P3", ""}},
+    };
+    for (const Case& c : cases) {
+        FlexGrid g;
+        makeTree(g);
+        c.act(g);
+        EXPECT_EQ(shownTexts(g), c.shown) << c.name;
+    }
+}
+
+TEST(GridOutline, TreeDepthsFollowTheNodesNotTheLevelNumbers)
+{
+    FlexGrid g;
+    makeTree(g);
+    std::vector<int> depths;
+    std::vector<bool> children;
+    for (const auto& s : g.shownRows()) {
+        depths.push_back(s.depth);
+        children.push_back(s.hasChildren);
+    }
+    EXPECT_EQ(depths, (std::vector<int>{0, 1, 2, 3, 3, 2, 1, 2, 1, 2}));
+    EXPECT_EQ(children, (std::vector<bool>{true, true, true, false, false, false, true, false, true, false}));
+    // P1's line runs on down to P2; L2 is P1's last child.
+    EXPECT_TRUE(g.shownRows()[1].continuing & (1u << 1));
+    EXPECT_FALSE(g.shownRows()[5].continuing & (1u << 2));
+}
+
+TEST(GridOutline, BeforeCollapseIsRaisedAndCanCancelOrReshapeTheTree)
+{
+    FlexGrid g;
+    makeTree(g);
+    g.Outline(1);
+    EventLog log(g);
+
+    // Expanding P3 whose next row is a placeholder: the handler swaps the
+    // placeholder for real children, as the explorers do, and the node opens.
+    g.BeforeCollapse = [&](int row, int state, bool& cancel) {
+        log.events << QStringLiteral("BeforeCollapse %1 %2").arg(row).arg(state);
+        if (row < 0) {
+            cancel = true;
+            return;
+        }
+        if (state == 0 && g.TextMatrix(row + 1, 0).isEmpty()) {
+            g.RemoveItem(row + 1);
+            g.AddItem("L9", row + 1);
+            g.SetIsSubtotal(row + 1, true);
+            g.SetRowOutlineLevel(row + 1, 2);
+        }
+    };
+    g.SetIsCollapsed(8, 0);
+    EXPECT_EQ(log.events, QStringList({"BeforeCollapse 8 0"}));
+    EXPECT_EQ(shownTexts(g), QStringList({"ROOT", "P1", "P2", "P3", "L9"}));
+    g.SetIsCollapsed(8, 0); // already open: nothing raised
+    EXPECT_EQ(log.events.size(), 1);
+
+    // A handler that cancels every whole-outline change.
+    g.Outline(2);
+    EXPECT_EQ(log.events.last(), "BeforeCollapse -1 2");
+    EXPECT_EQ(shownTexts(g), QStringList({"ROOT", "P1", "P2", "P3", "L9"}));
+
+    g.BeforeCollapse = [](int, int, bool& cancel) { cancel = true; };
+    g.SetIsCollapsed(8, 2);
+    EXPECT_EQ(g.IsCollapsed(8), 0);
+    g.userToggleNode(1);
+    EXPECT_EQ(g.IsCollapsed(1), 2);
+}
+
+TEST(GridSort, StableByColSortKeepingEverythingARowHolds)
+{
+    FlexGrid g;
+    // Price lists as the import list holds them: producer field, effective date.
+    makeList(g, 4, {"Name", "Sigla", "Decorrenza", "x"},
+             {"a\tABC\t31/01/2006", "b\tXY \t01/02/2005", "c\tABC\t15/03/2007", "d\tXY\t01/01/2001",
+              "e\tABC\t31/01/2006", "f\tabc\t01/01/2000"});
+    QPixmap pic(4, 4);
+    pic.fill(Qt::red);
+    for (int r = 1; r < g.Rows(); ++r)
+        g.SetRowData(r, "path/" + g.TextMatrix(r, 0));
+    g.Select(2, 0, 2, 3);
+    g.SetFillStyle(grid::flexFillRepeat);
+    g.SetCellBackColor(0x00FF00);
+    g.SetRowPicture(2, pic);
+
+    g.SetColSort(1, grid::flexSortGenericAscending);
+    g.SetColSort(2, grid::flexSortGenericDescending);
+    g.Select(1, 1, g.Rows() - 1, 3);
+    g.SetSort(grid::flexSortUseColSort);
+
+    QStringList names;
+    for (int r = 1; r < g.Rows(); ++r) {
+        names << g.TextMatrix(r, 0);
+        EXPECT_EQ(g.RowData(r).toString(), "path/" + g.TextMatrix(r, 0));
+    }
+    // Equal keys keep their order (a before e); dates compare as dates; the
+    // same letters in another case or with a trailing blank stay apart.
+    EXPECT_EQ(names, QStringList({"c", "a", "e", "f", "d", "b"}));
+    const int b = g.FindRow("b");
+    EXPECT_EQ(g.cellBackColor(b, 1).value_or(0), 0x00FF00u);
+    EXPECT_FALSE(g.RowPicture(b).isNull());
+    EXPECT_FALSE(g.cellBackColor(g.FindRow("a"), 1).has_value());
+    EXPECT_EQ(g.TextMatrix(0, 0), "Name") << "the header stays";
+    EXPECT_EQ(g.SelectedRows(), 6);
+}
+
+TEST(GridSort, OnlyTheSelectedRowsMoveAndNumbersCompareAsNumbers)
+{
+    FlexGrid g;
+    makeList(g, 2, {"n", "k"}, {"x\t10", "y\t9", "z\t100", "w\t", "v\t1,5"});
+    g.SetColSort(1, grid::flexSortGenericAscending);
+    g.Select(1, 1, 4, 1); // the last row is outside
+    g.SetSort(10);
+    QStringList order;
+    for (int r = 1; r < g.Rows(); ++r)
+        order << g.TextMatrix(r, 0);
+    EXPECT_EQ(order, QStringList({"w", "y", "x", "z", "v"}));
+    g.SetColSort(1, grid::flexSortNone);
+    g.Select(1, 0, 5, 1);
+    g.SetColSort(0, grid::flexSortGenericDescending);
+    g.SetSort(10);
+    EXPECT_EQ(g.TextMatrix(1, 0), "z");
+}
+
+TEST(GridFind, FindRowMatchesPrefixesIgnoringCaseUnlessAsked)
+{
+    FlexGrid g;
+    makeList(g, 2, {"Codice", "Descrizione"},
+             {"1\tCavo rosso", "2\tcavetto", "3\tCAVO", "4\tPresa", "5\tca"});
+    struct Case {
+        QString text;
+        int start;
+        bool caseSensitive;
+        bool full;
+        int expected;
+    };
+    const Case cases[] = {
+        {"ca", -1, false, false, 1}, {"cav", 2, false, false, 2}, {"CAVO", -1, true, false, 3},
+        {"cavo", -1, false, true, 3}, {"ca", -1, true, true, 5}, {"x", -1, false, false, -1},
+        {"Descr", -1, false, false, -1}, {"", -1, false, false, 1}, {"pre", 5, false, false, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(g.FindRow(c.text, c.start, 1, c.caseSensitive, c.full), c.expected) << c.text.toStdString();
+    EXPECT_EQ(g.FindRow("ca", -1, 9), -1);
+}
+
+TEST(GridAggregate, SumsTheSelectedRowsOrARange)
+{
+    FlexGrid g;
+    makeList(g, 3, {"Name", "Dimensioni (k)", "x"},
+             {"a\t12.5\t1", "b\t100\t1", "c\t\t1", "d\tn/d\t1", "e\t0,5\t1"});
+    g.userMouseDown(1, 0, grid::vbLeftButton, 0, 0, 0);
+    g.userMouseDown(3, 0, grid::vbLeftButton, grid::vbCtrlMask, 0, 0);
+    g.userMouseDown(5, 0, grid::vbLeftButton, grid::vbCtrlMask, 0, 0);
+    EXPECT_DOUBLE_EQ(g.Aggregate(grid::flexSTSum, -1, 1, -1, 1), 13.0);
+    EXPECT_DOUBLE_EQ(g.Aggregate(grid::flexSTSum, 1, 1, 2, 2), 114.5);
+    EXPECT_THROW(g.Aggregate(3, -1, 1, -1, 1), grid::Error);
+}
+
+TEST(GridFormat, FormatsChangeOnlyWhatIsShown)
+{
+    struct Case {
+        QString text;
+        QString format;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"1234.56", "#,###.#", "1.234,6"},   {"12", "#,###.#", "12"},
+        {"0.26", "#,###.#", "0,3"},          {"1234567.5", "#,###.##", "1.234.567,5"},
+        {"19.9", "#,###.##", "19,9"},        {"1234", "#,###", "1.234"},
+        {"-1234.4", "#,###", "-1.234"},      {"7", "000", "007"},
+        {"1234", "000", "1234"},             {"abc", "#,###", "abc"},
+        {"", "#,###.##", ""},                {"2006-01-31", "Medium Date", "31-gen-2006"},
+        {"31/12/2007", "Medium Date", "31-dic-2007"}, {"2006-05-02 10:30:00", "Medium Date", "02-mag-2006"},
+        {"20060131", "Medium Date", "20060131"},      {"32/01/2006", "Medium Date", "32/01/2006"},
+        {"12,5", "#,###.##", "12,5"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(grid::format::apply(c.text, c.format), c.shown) << c.text.toStdString() << " " << c.format.toStdString();
+
+    FlexGrid g;
+    makeList(g, 2, {"Prezzo", "Data"}, {"1234.5\t2006-01-31"});
+    g.SetColFormat(0, "#,###.##");
+    g.SetColFormat(1, "Medium Date");
+    EXPECT_EQ(g.displayText(1, 0), "1.234,5");
+    EXPECT_EQ(g.displayText(1, 1), "31-gen-2006");
+    EXPECT_EQ(g.TextMatrix(1, 0), "1234.5");
+    EXPECT_EQ(g.displayText(0, 0), "Prezzo") << "headers are not formatted";
+}
+
+TEST(GridCheckBox, ClickingTogglesUnlessBeforeEditCancels)
+{
+    FlexGrid g;
+    makeList(g, 3, {"Marca", "Famiglia", "Seleziona"}, {"a\tb\t0", "c\td\t", "e\tf\tTrue"});
+    g.SetColDataType(2, grid::flexDTBoolean);
+    std::vector<std::pair<int, int>> edits;
+    g.BeforeEdit = [&](int row, int col, bool& cancel) {
+        edits.emplace_back(row, col);
+        cancel = col != 2;
+    };
+    g.userMouseDown(1, 2, grid::vbLeftButton, 0, 0, 0);
+    EXPECT_EQ(g.TextMatrix(1, 2), "-1");
+    EXPECT_TRUE(g.isChecked(1, 2));
+    g.userMouseDown(1, 2, grid::vbLeftButton, 0, 0, 0);
+    EXPECT_EQ(g.TextMatrix(1, 2), "0");
+    g.userMouseDown(3, 2, grid::vbLeftButton, 0, 0, 0);
+    EXPECT_EQ(g.TextMatrix(3, 2), "0") << "\"True\" reads as ticked";
+    EXPECT_FALSE(g.isChecked(2, 2));
+
+    g.SetColDataType(1, grid::flexDTBoolean);
+    g.userMouseDown(2, 1, grid::vbLeftButton, 0, 0, 0);
+    EXPECT_EQ(g.TextMatrix(2, 1), "d") << "cancelled edit writes nothing";
+    EXPECT_EQ(edits.size(), 4u);
+    g.userMouseDown(0, 2, grid::vbLeftButton, 0, 0, 0);
+    EXPECT_EQ(g.TextMatrix(0, 2), "Seleziona") << "the header is no check box";
+}
+
+TEST(GridKeys, KeyDownHandlerRunsBeforeTheCursorMovesAmongShownRows)
+{
+    FlexGrid g;
+    makeTree(g);
+    g.SetIsCollapsed(1, 2);
+    g.SetRow(1);
+    QList<int> keys;
+    g.KeyDown = [&](int& code, int) { keys << code; };
+    g.userKeyDown(40, 0); // down skips the hidden rows of P1
+    EXPECT_EQ(g.TextMatrix(g.Row(), 0), "P2");
+    g.userKeyDown(35, 0);
+    EXPECT_EQ(g.Row(), 9);
+    g.KeyDown = [&](int& code, int) { code = 0; }; // swallowed
+    g.userKeyDown(36, 0);
+    EXPECT_EQ(g.Row(), 9);
+    EXPECT_EQ(keys, QList<int>({40, 35}));
+}
+
+TEST(GridFile, SaveGridWritesEveryRowTabSeparatedInWindows1252)
+{
+    QTemporaryDir dir;
+    FlexGrid g;
+    makeList(g, 3, {"Marca", "Prezzo €", "Seleziona"}, {"Città\t1234.5\t-1", "B\tx\ty\t\t"});
+    g.SetColFormat(1, "#,###.##");
+    g.SetColHidden(2, true);
+    g.AddItem("");
+    g.SetTextMatrix(3, 0, "tab\there");
+    const QString path = dir.filePath("out.xls");
+    g.SaveGrid(path, grid::flexFileTabText, true);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("Marca\tPrezzo \x80\tSeleziona\r\n"
+                                      "Citt\xE0\t1234.5\t-1\r\n"
+                                      "B\tx\ty\r\n"
+                                      "tab here\t\t\r\n"));
+    EXPECT_EQ(g.tabText(false), QByteArray("Citt\xE0\t1234.5\t-1\r\nB\tx\ty\r\ntab here\t\t\r\n"));
+    EXPECT_THROW(g.SaveGrid(path, 1, true), grid::Error);
+    EXPECT_THROW(g.SaveGrid(dir.path(), 4, true), grid::Error);
+}
+
+class GridBinding : public ::testing::TestWithParam<Engine>
+{
+};
+
+TEST_P(GridBinding, ShowsTheRecordsUnderTheFieldNames)
+{
+    Workspace ws(GetParam());
+    ws.Exec("INSERT INTO ARTICOLI_TEMP_TES (LISTINO, PRODUTTORE, N_LISTINO, DECORRENZA) VALUES (?, ?, ?, ?)",
+            {"LISTINO QUIRA", "ABC", "000001", "20060131"});
+    ws.Exec("INSERT INTO ARTICOLI_TEMP_TES (LISTINO, PRODUTTORE, N_LISTINO, DECORRENZA) VALUES (?, ?, ?, ?)",
+            {"LISTINO QUIRA", "XYZ", QVariant(), "20070101"});
+    OpenConnection(DbLocation());
+    ado::RecordsetPtr rs;
+    NewRecordset(rs, "SELECT PRODUTTORE, N_LISTINO, DECORRENZA, false AS elimina FROM ARTICOLI_TEMP_TES "
+                     "ORDER BY PRODUTTORE");
+    rs->Open();
+
+    FlexGrid g;
+    makeList(g, 2, {"old", "layout"}, {"x\ty"});
+    g.SetColFormat(1, "#,###");
+    g.SetRowData(1, "stale");
+    g.SetRow(1);
+    int selectionEvents = 0;
+    g.SelectionChanged = [&] { ++selectionEvents; };
+    g.SetDataSource(rs);
+
+    EXPECT_EQ(g.DataSource(), rs);
+    ASSERT_EQ(g.Rows(), 3);
+    ASSERT_EQ(g.Cols(), 4);
+    EXPECT_EQ(g.FixedRows(), 1);
+    EXPECT_EQ(g.TextMatrix(0, 0).toUpper(), "PRODUTTORE");
+    EXPECT_EQ(g.TextMatrix(0, 3).toLower(), "elimina");
+    EXPECT_EQ(dump(g).mid(1), QStringList({"ABC|000001|20060131|0", "XYZ||20070101|0"}));
+    EXPECT_EQ(g.ColFormat(1), "") << "the binding replaces the column settings";
+    EXPECT_FALSE(g.RowData(1).isValid());
+    EXPECT_EQ(g.SelectedRows(), 0);
+    EXPECT_EQ(selectionEvents, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, GridBinding, ::testing::ValuesIn(Engines()), EngineName);
+
+// ---- the view: what the user's mouse does, through real widget events
+
+void press(QWidget* target, QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QMouseEvent down(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, mods);
+    QApplication::sendEvent(target, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, mods);
+    QApplication::sendEvent(target, &up);
+}
+
+TEST(GridView, MouseOnExpandBoxesCheckBoxesAndRows)
+{
+    grid::FlexGridView tree;
+    tree.resize(300, 300);
+    FlexGrid& t = tree.grid();
+    makeTree(t);
+    t.SetSetting(28, true);
+    t.SetSetting(82, 4);
+    t.Outline(1);
+    tree.show();
+    QApplication::processEvents();
+    const int h = tree.rowHeight();
+    // P1 is the second row shown, at depth 1: its box sits in the second indent.
+    press(tree.viewport(), QPoint(tree.rowHeight() + 10, h + h / 2));
+    EXPECT_EQ(t.IsCollapsed(1), 0);
+    EXPECT_EQ(t.Row(), -1) << "the expand box does not select";
+    press(tree.viewport(), QPoint(200, 2 * h + h / 2));
+    EXPECT_EQ(t.TextMatrix(t.Row(), 0), "L1");
+    EXPECT_EQ(tree.rowAt(3 * h + 1), 5) << "L1 is closed: L2 follows it";
+
+    grid::FlexGridView list;
+    list.resize(400, 200);
+    FlexGrid& g = list.grid();
+    makeList(g, 2, {"Nome", "Importa"}, {"a\t0", "b\t0", "c\t0"});
+    g.SetColDataType(1, grid::flexDTBoolean);
+    int clicks = 0;
+    g.Click = [&] { ++clicks; };
+    list.show();
+    QApplication::processEvents();
+    const int checkX = list.viewport()->mapFromGlobal(list.mapToGlobal(QPoint(0, 0))).x()
+                       + ui::twips::toPixelsX(g.ColWidth(0)) + 10;
+    press(list.viewport(), QPoint(checkX, h + h / 2));
+    EXPECT_EQ(g.TextMatrix(1, 1), "-1");
+    press(list.viewport(), QPoint(10, 3 * h + h / 2), Qt::ShiftModifier);
+    EXPECT_EQ(g.SelectedRows(), 3);
+    EXPECT_EQ(clicks, 2);
+    QImage shot = list.grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+}
+
+} // namespace
