@@ -300,7 +300,10 @@ void Recordset::Update()
     if (returning) {
         if (query.next())
             key = query.value(0);
-    } else {
+    } else if (!keyColumn_.isEmpty()) {
+        // Only for a table with a generated key: PostgreSQL's driver answers
+        // lastInsertId with "SELECT lastval()", which fails, and so aborts the
+        // transaction, in a session that has drawn no sequence value yet.
         key = query.lastInsertId();
     }
     query.finish();

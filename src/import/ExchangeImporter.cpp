@@ -1,0 +1,359 @@
+#include "import/ExchangeImporter.h"
+
+#include "import/ArticleRecord.h"
+#include "import/ExchangeFields.h"
+#include "import/ExchangeKind.h"
+#include "import/FamilyRecord.h"
+#include "import/ImportLookups.h"
+#include "import/PriceListHeaderRecord.h"
+#include "import/RecordWalker.h"
+#include "platform/ado/BulkInsert.h"
+#include "platform/ado/Error.h"
+#include "shell/Globals.h"
+#include "shell/Varie.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <optional>
+
+using namespace exchange;
+
+const QString ExchangeImporter::FamilyOverwriteQuestion =
+    QStringLiteral("C'è già un tracciato caricato per questo produttore. Sovrascrivere?");
+const QString ExchangeImporter::PriceListOverwriteQuestion =
+    QStringLiteral("ATTENZIONE: Listino già caricato. Sovrascrivere i dati ?");
+
+namespace {
+
+// Why a file stops loading, and at which records (0 when no record is to blame).
+struct ImportFailure {
+    qint64 firstRecord = 0;
+    qint64 lastRecord = 0;
+    QString reason;
+};
+
+ImportOutcome failed(const QString& fileName, const ImportFailure& f)
+{
+    ImportOutcome outcome;
+    outcome.result = ImportOutcome::Result::Failed;
+    QString where;
+    if (f.firstRecord > 0 && f.lastRecord > f.firstRecord)
+        where = QStringLiteral("Record da %1 a %2: ").arg(f.firstRecord).arg(f.lastRecord);
+    else if (f.firstRecord > 0)
+        where = QStringLiteral("Record %1: ").arg(f.firstRecord);
+    outcome.message = QStringLiteral("Il file \"%1\" non è stato importato; il database non è stato modificato.\n%2%3")
+                          .arg(fileName, where, f.reason);
+    return outcome;
+}
+
+ImportOutcome declined()
+{
+    ImportOutcome outcome;
+    outcome.result = ImportOutcome::Result::Declined;
+    return outcome;
+}
+
+// A last partial record holding nothing but line ends, blanks or end
+// markers: what editors leave after the last line, not data.
+bool isTrailingFiller(const RecordWalker& walker)
+{
+    if (!walker.IsPartial())
+        return false;
+    const std::string_view stored = walker.Record().substr(0, size_t(walker.StoredLength()));
+    for (char c : stored)
+        if (c != '\r' && c != '\n' && c != ' ' && c != kEndMarker)
+            return false;
+    return true;
+}
+
+// A partial record is accepted when only its line end is missing; one that
+// lacks data bytes would store cut fields.
+void requireComplete(const RecordWalker& walker)
+{
+    const int dataLength = int(walker.Record().size()) - 2;
+    if (walker.IsPartial() && walker.StoredLength() < dataLength)
+        throw ImportFailure{walker.Number(), 0,
+                            QStringLiteral("record incompleto (%1 byte invece di %2)")
+                                .arg(walker.StoredLength())
+                                .arg(dataLength + 2)};
+}
+
+// Runs a statement that returns no rows the readers' way: as the source of
+// ImportCommandRecordset, opened.
+void runCommand(const QString& sql, const QVariantList& values)
+{
+    NewRecordset(ImportCommandRecordset, sql);
+    ImportCommandRecordset->Parameters = values;
+    ImportCommandRecordset->Open();
+}
+
+void closeIfOpen(const ado::RecordsetPtr& rs)
+{
+    if (rs && rs->IsOpen())
+        rs->Close();
+}
+
+// The transaction of one file: rolled back unless committed.
+class FileTransaction
+{
+public:
+    void Begin(const ado::ConnectionPtr& connection)
+    {
+        connection->BeginTrans();
+        connection_ = connection;
+    }
+    void Commit()
+    {
+        if (connection_)
+            connection_->CommitTrans();
+        connection_.reset();
+    }
+    ~FileTransaction()
+    {
+        if (!connection_)
+            return;
+        try {
+            connection_->RollbackTrans();
+        } catch (...) {
+        }
+    }
+
+private:
+    ado::ConnectionPtr connection_;
+};
+
+const QStringList& articleColumns()
+{
+    static const QStringList columns = {
+        QStringLiteral("IdListino"),     QStringLiteral("MARCHIO"),          QStringLiteral("PRODOTTO"),
+        QStringLiteral("EAN"),           QStringLiteral("DESCRIZIONE"),      QStringLiteral("QTY_CARTONE"),
+        QStringLiteral("QTY_MULT_ORD"),  QStringLiteral("QTY_MIN_ORD"),      QStringLiteral("QTY_MAX_ORD"),
+        QStringLiteral("LEAD_TIME"),     QStringLiteral("PREZZO_GROSSISTA"), QStringLiteral("PREZZO_PUBBLICO"),
+        QStringLiteral("MOLT_PREZZO"),   QStringLiteral("VALUTA"),           QStringLiteral("UNITA_MIS"),
+        QStringLiteral("PROD_COMPOSTO"), QStringLiteral("STATO"),            QStringLiteral("VARIAZIONE"),
+        QStringLiteral("FAM_SCONTI"),    QStringLiteral("FAM_STATISTICHE"),
+    };
+    return columns;
+}
+
+} // namespace
+
+ExchangeImporter::ExchangeImporter(ImportQuestion& question, ImportProgress& progress,
+                                   const ImportWindowState& window)
+    : question_(question)
+    , progress_(progress)
+    , window_(window)
+{
+}
+
+ImportOutcome ExchangeImporter::ImportDiscountFamilies(const QString& fileName, bool)
+{
+    return importFamilies(false, fileName);
+}
+
+ImportOutcome ExchangeImporter::ImportStatisticalFamilies(const QString& fileName, bool)
+{
+    return importFamilies(true, fileName);
+}
+
+ImportOutcome ExchangeImporter::importFamilies(bool statistical, const QString& fileName)
+{
+    const QString table = statistical ? QStringLiteral("FAM_STATISTICHE") : QStringLiteral("FAM_SCONTI");
+    const QString deleteSql = statistical
+                                  ? QStringLiteral("DELETE FROM FAM_STATISTICHE WHERE FAM_STATISTICHE.SIGLA_PRODUTTORE = ?")
+                                  : QStringLiteral("DELETE FROM FAM_SCONTI WHERE FAM_SCONTI.SIGLA_PRODUTTORE = ?");
+    ImportOutcome outcome;
+    qint64 record = 0;
+    FileTransaction transaction;
+    try {
+        QFile file(ImportFolder + fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw ImportFailure{0, 0, QStringLiteral("impossibile aprire il file (%1)").arg(file.errorString())};
+        OpenConnection(DbLocation());
+        const ado::ConnectionPtr connection = DbConnection;
+        NewRecordset(DbRecordset, table);
+
+        // Producers whose old families are gone already: each is replaced
+        // once, however many blocks of its records the file holds.
+        QSet<QString> replaced;
+        auto replace = [&](const QString& producer) {
+            runCommand(deleteSql, {producer});
+            replaced.insert(producer);
+        };
+
+        RecordWalker walker(file, kFamilyRecordLength);
+        while (walker.Next()) {
+            record = walker.Number();
+            if (record == 1)
+                continue; // the header says nothing the reader needs
+            if (walker.StartsWithEndMarker() || isTrailingFiller(walker))
+                break;
+            const std::string_view bytes = walker.Record();
+            const QString producer = TextField(bytes, FamilyRecord::Producer);
+            if (record == 2) {
+                // The question concerns the file's producer, that of record 2.
+                const std::int16_t tab = window_.CurrentTab();
+                const std::int16_t index = (tab == 0 || tab == 1) ? tab : std::int16_t(statistical ? 1 : 0);
+                if (IsFamilyLoaded(producer, index) == QLatin1String("1")
+                    && !question_.AskYesNo(FamilyOverwriteQuestion, window_.Caption()))
+                    return declined();
+                transaction.Begin(connection);
+                DbRecordset->Open();
+                replace(producer);
+            }
+            if (producer.isEmpty())
+                break;
+            if (!replaced.contains(producer))
+                replace(producer);
+            requireComplete(walker);
+            const FamilyRecord family = FamilyRecord::FromRecord(bytes);
+            if (family.brand.isEmpty() || family.code.isEmpty())
+                continue;
+            DbRecordset->AddNew();
+            DbRecordset->Fields(QStringLiteral("SIGLA_PRODUTTORE")) = family.producer;
+            DbRecordset->Fields(QStringLiteral("MARCA_PRODUTTORE")) = family.brand;
+            DbRecordset->Fields(QStringLiteral("CODICE")) = family.code;
+            DbRecordset->Fields(QStringLiteral("DESCRIZIONE")) = family.description;
+            DbRecordset->Update();
+            ++outcome.rowsWritten;
+        }
+        if (walker.HasError())
+            throw ImportFailure{record + 1, 0,
+                                QStringLiteral("lettura del file non riuscita (%1)").arg(walker.ErrorString())};
+        record = 0;
+        closeIfOpen(DbRecordset);
+        transaction.Commit();
+        DbConnection->Close();
+        connection->Close();
+    } catch (const ImportFailure& f) {
+        closeIfOpen(DbRecordset);
+        return failed(fileName, f);
+    } catch (const ado::Error& e) {
+        closeIfOpen(DbRecordset);
+        return failed(fileName, ImportFailure{record, 0, e.message()});
+    }
+    return outcome;
+}
+
+ImportOutcome ExchangeImporter::ImportPriceList(const QString& fileName, bool caricato, double sizeFile)
+{
+    progress_.SetValue(1.0f);
+    const bool overwrite = caricato;
+    if (caricato && !question_.AskYesNo(PriceListOverwriteQuestion, QString()))
+        return declined();
+    const double step = 1.0 / (sizeFile / 17.0);
+
+    ImportOutcome outcome;
+    qint64 record = 0;
+    FileTransaction transaction;
+    std::optional<ado::BulkInsert> articles;
+    try {
+        OpenConnection(DbLocation());
+        const ado::ConnectionPtr connection = DbConnection;
+        QFile file(ImportFolder + fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw ImportFailure{0, 0, QStringLiteral("impossibile aprire il file (%1)").arg(file.errorString())};
+        NewRecordset(DbRecordset, QStringLiteral("SELECT * FROM ARTICOLI_TEMP"));
+        NewRecordset(ImportHeaderRecordset, QStringLiteral("SELECT * FROM ARTICOLI_TEMP_TES"));
+
+        QVariant idListino;
+        ArticleRecord article;
+        QString reason;
+        RecordWalker walker(file, kPriceListRecordLength);
+        while (walker.Next()) {
+            record = walker.Number();
+            const std::string_view bytes = walker.Record();
+            if (record == 1) {
+                const PriceListHeaderRecord header = PriceListHeaderRecord::FromRecord(bytes);
+                if (header.producer.isEmpty())
+                    throw ImportFailure{1, 0, QStringLiteral("l'intestazione del listino non ha il codice produttore")};
+                transaction.Begin(connection);
+                if (overwrite) {
+                    // Every header found goes, and its articles with it.
+                    const QVariantList key = {header.kindText, header.producer, header.number, header.effectiveDate};
+                    runCommand(QStringLiteral("DELETE FROM ARTICOLI_TEMP WHERE IDLISTINO IN "
+                                              "(SELECT IDLISTINO FROM ARTICOLI_TEMP_TES a WHERE a.LISTINO = ? "
+                                              "AND a.PRODUTTORE = ? AND a.N_LISTINO = ? AND a.DECORRENZA = ?)"),
+                               key);
+                    runCommand(QStringLiteral("DELETE FROM ARTICOLI_TEMP_TES WHERE LISTINO = ? AND PRODUTTORE = ? "
+                                              "AND N_LISTINO = ? AND DECORRENZA = ?"),
+                               key);
+                }
+                ImportHeaderRecordset->Open();
+                ImportHeaderRecordset->AddNew();
+                ImportHeaderRecordset->Fields(QStringLiteral("LISTINO")) = header.kindText;
+                ImportHeaderRecordset->Fields(QStringLiteral("PRODUTTORE")) = header.producer;
+                ImportHeaderRecordset->Fields(QStringLiteral("P_IVA")) = header.vat;
+                ImportHeaderRecordset->Fields(QStringLiteral("N_LISTINO")) = header.number;
+                ImportHeaderRecordset->Fields(QStringLiteral("DECORRENZA")) = header.effectiveDate;
+                ImportHeaderRecordset->Fields(QStringLiteral("ULTIMA_VARIAZIONE")) = header.lastChange;
+                ImportHeaderRecordset->Fields(QStringLiteral("DESCRIZIONE")) = header.description;
+                ImportHeaderRecordset->Fields(QStringLiteral("VERSIONE")) = header.version;
+                ImportHeaderRecordset->Update();
+                idListino = QVariant(ImportHeaderRecordset->Fields(QStringLiteral("IdListino")).Value().toInt());
+                ImportHeaderRecordset->Close();
+                ++outcome.rowsWritten;
+                articles.emplace(connection, QStringLiteral("ARTICOLI_TEMP"), articleColumns());
+                continue;
+            }
+            if (walker.StartsWithEndMarker() || isTrailingFiller(walker))
+                continue;
+            if (TrimTrailingBlanks(ArticleRecord::Brand.In(bytes)).empty())
+                continue;
+            requireComplete(walker);
+            if (!ArticleRecord::FromRecord(bytes, article, &reason))
+                throw ImportFailure{record, 0, reason};
+            try {
+                articles->Add(idListino);
+                articles->Add(article.brand);
+                articles->Add(article.product);
+                articles->Add(article.ean);
+                articles->Add(article.description);
+                articles->Add(article.qtyCarton);
+                articles->Add(article.qtyMultiple);
+                articles->Add(article.qtyMinimum);
+                articles->Add(article.qtyMaximum);
+                articles->Add(article.leadTime);
+                articles->Add(article.wholesale);
+                articles->Add(article.retail);
+                articles->Add(article.multiplier);
+                articles->Add(article.currency);
+                articles->Add(article.unit);
+                articles->Add(article.composite);
+                articles->Add(article.status);
+                articles->Add(article.changeDate);
+                articles->Add(article.discountFamily);
+                articles->Add(article.statisticFamily);
+                articles->EndRow(record);
+            } catch (const ado::Error& e) {
+                throw ImportFailure{articles->FirstPendingTag(), articles->LastPendingTag(), e.message()};
+            }
+            const double sum = double(progress_.Value()) + step;
+            if (sum < 100.0)
+                progress_.SetValue(float(sum));
+        }
+        if (walker.HasError())
+            throw ImportFailure{record + 1, 0,
+                                QStringLiteral("lettura del file non riuscita (%1)").arg(walker.ErrorString())};
+        if (articles) {
+            try {
+                articles->Flush();
+            } catch (const ado::Error& e) {
+                throw ImportFailure{articles->FirstPendingTag(), articles->LastPendingTag(), e.message()};
+            }
+            outcome.rowsWritten += articles->RowsWritten();
+        }
+        record = 0;
+        transaction.Commit();
+        progress_.SetValue(100.0f);
+        DbConnection->Close();
+    } catch (const ImportFailure& f) {
+        closeIfOpen(ImportHeaderRecordset);
+        return failed(fileName, f);
+    } catch (const ado::Error& e) {
+        closeIfOpen(ImportHeaderRecordset);
+        return failed(fileName, ImportFailure{record, 0, e.message()});
+    }
+    return outcome;
+}

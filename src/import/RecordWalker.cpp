@@ -1,0 +1,48 @@
+#include "import/RecordWalker.h"
+
+#include "import/ExchangeFields.h"
+
+#include <QIODevice>
+
+namespace exchange {
+
+RecordWalker::RecordWalker(QIODevice& device, int recordLength)
+    : device_(device)
+    , record_(size_t(recordLength > 0 ? recordLength : 1), ' ')
+    , length_(device.size())
+{
+}
+
+bool RecordWalker::Next()
+{
+    if (HasError())
+        return false;
+    // The first record is always read; after it, the walk goes on while the
+    // records read so far fall short of the file's length.
+    if (number_ > 0 && consumed_ >= length_)
+        return false;
+    const qint64 wanted = qint64(record_.size());
+    qint64 got = 0;
+    while (got < wanted) {
+        const qint64 n = device_.read(record_.data() + got, wanted - got);
+        if (n < 0) {
+            error_ = device_.errorString();
+            return false;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    std::fill(record_.begin() + got, record_.end(), ' ');
+    stored_ = int(got);
+    consumed_ += wanted;
+    ++number_;
+    return true;
+}
+
+bool RecordWalker::StartsWithEndMarker() const
+{
+    return stored_ > 0 && record_[0] == kEndMarker;
+}
+
+} // namespace exchange

@@ -1,0 +1,399 @@
+// The three readers, on every engine: what they write, when they ask, what
+// an overwrite replaces, and that a failed file leaves the database as it was.
+#include "ImportFixture.h"
+
+#include "import/ExchangeImporter.h"
+#include "shell/Globals.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace vqtest;
+using testkit::FamilyFile;
+using testkit::FamilyRow;
+
+namespace {
+
+class Import : public ::testing::TestWithParam<Engine>
+{
+protected:
+    Workspace ws{GetParam()};
+    FakeImportWindow window;
+    ExchangeImporter importer{window, window, window};
+
+    void addFamily(const QString& table, const FamilyRow& r)
+    {
+        ws.Exec(QStringLiteral("INSERT INTO %1 VALUES (?,?,?,?)").arg(table),
+                {r.producer, r.brand, r.code, r.description});
+    }
+
+    ImportOutcome importDiscounts(const QString& name, const FamilyFile& f)
+    {
+        ws.AddImportFile(name, f.Bytes());
+        return importer.ImportDiscountFamilies(name, false);
+    }
+
+    ImportOutcome importList(const QString& name, const testkit::PriceListFile& f, bool caricato)
+    {
+        const QString path = ws.AddImportFile(name, f.Bytes());
+        return importer.ImportPriceList(name, caricato, double(QFileInfo(path).size()) / 1024.0);
+    }
+
+    int headerCount() { return ws.Count(QStringLiteral("ARTICOLI_TEMP_TES")); }
+    int articleCount() { return ws.Count(QStringLiteral("ARTICOLI_TEMP")); }
+};
+
+// ---- family files ----
+
+TEST_P(Import, FamiliesOfANewProducerAreAddedWithoutAQuestion)
+{
+    addFamily("FAM_SCONTI", {"XYZ", "XY1", "X1", "Altro produttore"});
+    const ImportOutcome out = importDiscounts("sconti.txt", {.rows = {{"ABC", "AB1", "F1", "Uno"},
+                                                                      {"ABC", "AB1", "F2", "Due"},
+                                                                      {"ABC", "AB2", "F3", "Tre"}}});
+    ASSERT_TRUE(out.Imported()) << out.message.toStdString();
+    EXPECT_EQ(out.rowsWritten, 3);
+    EXPECT_TRUE(window.questions.empty());
+    EXPECT_EQ(FamilyRows(ws, "FAM_SCONTI"),
+              QStringList({"ABC|AB1|F1|Uno", "ABC|AB1|F2|Due", "ABC|AB2|F3|Tre", "XYZ|XY1|X1|Altro produttore"}));
+    EXPECT_TRUE(FamilyRows(ws, "FAM_STATISTICHE").isEmpty());
+}
+
+TEST_P(Import, LoadedProducerIsReplacedOnYesAndKeptOnNo)
+{
+    const FamilyFile file{.rows = {{"ABC", "AB1", "F1", "Nuova uno"}, {"ABC", "AB1", "F2", "Nuova due"}}};
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        Workspace fresh(GetParam());
+        FakeImportWindow w;
+        ExchangeImporter imp(w, w, w);
+        w.answer = yes;
+        fresh.Exec("INSERT INTO FAM_SCONTI VALUES (?,?,?,?)", {"ABC", "AB1", "F1", "Vecchia uno"});
+        fresh.Exec("INSERT INTO FAM_SCONTI VALUES (?,?,?,?)", {"ABC", "AB9", "F9", "Vecchia nove"});
+        fresh.Exec("INSERT INTO FAM_SCONTI VALUES (?,?,?,?)", {"XYZ", "XY1", "X1", "Altro"});
+        const QStringList before = DatabaseSnapshot(fresh);
+        fresh.AddImportFile("sconti.txt", file.Bytes());
+
+        const ImportOutcome out = imp.ImportDiscountFamilies("sconti.txt", true);
+
+        ASSERT_EQ(w.questions.size(), 1u);
+        EXPECT_EQ(w.questions[0].prompt, QString::fromUtf8("C'è già un tracciato caricato per questo produttore. Sovrascrivere?"));
+        EXPECT_EQ(w.questions[0].title, "Importazione Listini");
+        if (yes) {
+            ASSERT_TRUE(out.Imported()) << out.message.toStdString();
+            EXPECT_EQ(FamilyRows(fresh, "FAM_SCONTI"),
+                      QStringList({"ABC|AB1|F1|Nuova uno", "ABC|AB1|F2|Nuova due", "XYZ|XY1|X1|Altro"}));
+        } else {
+            EXPECT_TRUE(out.Declined());
+            EXPECT_EQ(DatabaseSnapshot(fresh), before);
+        }
+    }
+}
+
+TEST_P(Import, FamilyRecordsSkippedAndEndOfData)
+{
+    struct Case {
+        const char* name;
+        FamilyFile file;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"blank brand or family code is passed over",
+         {.rows = {{"ABC", "AB1", "F1", "Uno"}, {"ABC", "", "F2", "Senza marca"}, {"ABC", "AB1", "", "Senza codice"},
+                   {"ABC", "AB1", "F4", "Quattro"}}},
+         {"ABC|AB1|F1|Uno", "ABC|AB1|F4|Quattro", "OLD|OL1|O1|Vecchia"}},
+        {"blank producer ends the file",
+         {.rows = {{"ABC", "AB1", "F1", "Uno"}, {"", "AB1", "F2", "Due"}, {"ABC", "AB1", "F3", "Tre"}}},
+         {"ABC|AB1|F1|Uno", "OLD|OL1|O1|Vecchia"}},
+        {"byte 26 ends the file",
+         {.rows = {{"ABC", "AB1", "F1", "Uno"}, {"ABC", "AB1", "F2", "Due"}}, .endMarker = true},
+         {"ABC|AB1|F1|Uno", "ABC|AB1|F2|Due", "OLD|OL1|O1|Vecchia"}},
+        {"header only adds and deletes nothing", {}, {"ABC|AB1|F0|Esistente", "OLD|OL1|O1|Vecchia"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace fresh(GetParam());
+        FakeImportWindow w;
+        ExchangeImporter imp(w, w, w);
+        fresh.Exec("INSERT INTO FAM_SCONTI VALUES (?,?,?,?)", {"OLD", "OL1", "O1", "Vecchia"});
+        if (c.file.rows.empty())
+            fresh.Exec("INSERT INTO FAM_SCONTI VALUES (?,?,?,?)", {"ABC", "AB1", "F0", "Esistente"});
+        fresh.AddImportFile("f.txt", c.file.Bytes());
+        const ImportOutcome out = imp.ImportDiscountFamilies("f.txt", false);
+        ASSERT_TRUE(out.Imported()) << out.message.toStdString();
+        EXPECT_EQ(FamilyRows(fresh, "FAM_SCONTI"), c.expected);
+    }
+}
+
+TEST_P(Import, EveryProducerOfAFamilyFileIsReplacedOnce)
+{
+    // XYZ is loaded but ABC, the producer of record 2, is not: no question,
+    // and XYZ's old families still make way for the file's.
+    addFamily("FAM_SCONTI", {"XYZ", "XY1", "X0", "Vecchia"});
+    const FamilyFile file{.rows = {{"ABC", "AB1", "F1", "Uno"}, {"ABC", "AB1", "F2", "Due"},
+                                   {"XYZ", "XY1", "X1", "Tre"}, {"XYZ", "XY1", "X2", "Quattro"},
+                                   {"ABC", "AB1", "F3", "Cinque"}}};
+    const QStringList expected = {"ABC|AB1|F1|Uno", "ABC|AB1|F2|Due", "ABC|AB1|F3|Cinque", "XYZ|XY1|X1|Tre",
+                                  "XYZ|XY1|X2|Quattro"};
+    ASSERT_TRUE(importDiscounts("f.txt", file).Imported());
+    EXPECT_TRUE(window.questions.empty());
+    EXPECT_EQ(FamilyRows(ws, "FAM_SCONTI"), expected);
+
+    window.answer = true;
+    ASSERT_TRUE(importDiscounts("f.txt", file).Imported());
+    EXPECT_EQ(window.questions.size(), 1u);
+    EXPECT_EQ(FamilyRows(ws, "FAM_SCONTI"), expected);
+}
+
+TEST_P(Import, StatisticalFamiliesAskAboutTheCurrentTabsTable)
+{
+    addFamily("FAM_SCONTI", {"ABC", "AB1", "S1", "Sconto"});
+    addFamily("FAM_STATISTICHE", {"ABC", "AB1", "T0", "Vecchia"});
+    window.tab = 1;
+    ws.AddImportFile("stat.txt", FamilyFile{.kind = QStringLiteral("FAMIGLIE STATISTICHE"),
+                                            .rows = {{"ABC", "AB1", "T1", "Statistica"}}}
+                                     .Bytes());
+    const ImportOutcome out = importer.ImportStatisticalFamilies("stat.txt", false);
+    ASSERT_TRUE(out.Imported()) << out.message.toStdString();
+    EXPECT_EQ(window.questions.size(), 1u);
+    EXPECT_EQ(FamilyRows(ws, "FAM_STATISTICHE"), QStringList({"ABC|AB1|T1|Statistica"}));
+    EXPECT_EQ(FamilyRows(ws, "FAM_SCONTI"), QStringList({"ABC|AB1|S1|Sconto"}));
+}
+
+TEST_P(Import, FailedFamilyFileLeavesTheProducersFamilies)
+{
+    addFamily("FAM_SCONTI", {"ABC", "AB1", "F0", "Vecchia"});
+    FailInsertsWhere(ws, "FAM_SCONTI", "CODICE", "BOOM");
+    const QStringList before = DatabaseSnapshot(ws);
+    const ImportOutcome out = importDiscounts(
+        "rotto.txt", {.rows = {{"ABC", "AB1", "F1", "Uno"}, {"ABC", "AB1", "BOOM", "Rifiutata"}}});
+    ASSERT_TRUE(out.Failed());
+    EXPECT_TRUE(out.message.contains("rotto.txt")) << out.message.toStdString();
+    EXPECT_TRUE(out.message.contains("Record 3")) << out.message.toStdString();
+    EXPECT_TRUE(out.message.contains("inserimento rifiutato dalla prova")) << out.message.toStdString();
+    EXPECT_EQ(DatabaseSnapshot(ws), before);
+
+    // The next file still loads.
+    ASSERT_TRUE(importDiscounts("buono.txt", {.rows = {{"ABC", "AB1", "F2", "Due"}}}).Imported());
+    EXPECT_EQ(FamilyRows(ws, "FAM_SCONTI"), QStringList({"ABC|AB1|F2|Due"}));
+}
+
+// ---- price lists ----
+
+TEST_P(Import, PriceListWritesHeaderAndLinkedArticles)
+{
+    testkit::PriceListFile f;
+    f.header = {.producer = QStringLiteral("AB"), .vat = QStringLiteral("01234567890"), .number = QStringLiteral("7"),
+                .date = QStringLiteral("20260131"), .lastChange = QStringLiteral("20260115"),
+                .description = QString::fromUtf8("Listino dell'anno \"nuovo\" à"), .version = QStringLiteral("3")};
+    f.articles.push_back({.brand = QStringLiteral("AB"), .product = QStringLiteral("  P'1"), .ean = QString(),
+                          .description = QString::fromUtf8("Presa l'€uro \"bipolare\" città"),
+                          .qtyCarton = QStringLiteral("00012"), .qtyMaximum = QStringLiteral("12"),
+                          .wholesale = QStringLiteral("00000000150"), .retail = QStringLiteral("00001234567"),
+                          .multiplier = QStringLiteral(" 1"), .unit = QStringLiteral("M"),
+                          .discountFamily = QStringLiteral("SC1"), .statisticFamily = QStringLiteral("ST1")});
+    f.articles.push_back({.brand = QStringLiteral("AB"), .product = QStringLiteral("P2"),
+                          .ean = QStringLiteral("8001234567890"), .wholesale = QStringLiteral("00000000000"),
+                          .retail = QStringLiteral("           ")});
+    const ImportOutcome out = importList("listino.txt", f, false);
+    ASSERT_TRUE(out.Imported()) << out.message.toStdString();
+    EXPECT_EQ(out.rowsWritten, 3);
+    EXPECT_TRUE(window.questions.empty());
+
+    const auto headers = ws.Rows("SELECT * FROM ARTICOLI_TEMP_TES");
+    ASSERT_EQ(headers.size(), 1u);
+    const QVariantList& h = headers[0];
+    ASSERT_EQ(h.size(), 9);
+    const QVariant id = h[0];
+    EXPECT_EQ(QStringList({h[1].toString(), h[2].toString(), h[3].toString(), h[4].toString(), h[5].toString(),
+                           h[6].toString(), h[7].toString(), h[8].toString()}),
+              QStringList({"AB", "01234567890", "7", "20260131", "20260115",
+                           QString::fromUtf8("Listino dell'anno \"nuovo\" à"), "3", "LISTINO QUIRA"}));
+
+    const auto rows = ws.Rows("SELECT * FROM ARTICOLI_TEMP ORDER BY ID");
+    ASSERT_EQ(rows.size(), 2u);
+    for (const QVariantList& r : rows) {
+        ASSERT_EQ(r.size(), 21);
+        EXPECT_EQ(r[0].toInt(), id.toInt());
+    }
+    const QVariantList& a = rows[0];
+    const QStringList texts = {a[2].toString(), a[3].toString(), a[4].toString(), a[5].toString(),
+                               a[6].toString(), a[7].toString(), a[8].toString(), a[9].toString(),
+                               a[10].toString(), a[13].toString(), a[14].toString(), a[15].toString(),
+                               a[16].toString(), a[17].toString(), a[18].toString(), a[19].toString(),
+                               a[20].toString()};
+    EXPECT_EQ(texts, QStringList({"AB", "  P'1", "", QString::fromUtf8("Presa l'€uro \"bipolare\" città"), "00012",
+                                  "00001", "00001", "12    ", "A", " 1    ", "EUR", "M", "0", "N", "20251201",
+                                  "SC1", "ST1"}));
+    EXPECT_FALSE(a[4].isNull()) << "a blank EAN is the empty text";
+    EXPECT_EQ(a[11].toDouble(), 1.5);
+    EXPECT_EQ(a[12].toDouble(), 12345.67);
+    EXPECT_EQ(rows[1][11].toDouble(), 0.0);
+    EXPECT_FALSE(rows[1][11].isNull());
+    EXPECT_TRUE(rows[1][12].isNull()) << "eleven blanks are no price";
+    EXPECT_EQ(ws.Scalar("SELECT COUNT(*) FROM ARTICOLI_TEMP WHERE PREZZO_GROSSISTA > 1.4").toInt(), 1)
+        << "prices are stored as numbers";
+    EXPECT_EQ(window.progressValues.back(), 100.0f);
+}
+
+TEST_P(Import, OverwriteReplacesEveryMatchingListAndItsArticles)
+{
+    for (int newArticles : {3, 0}) {
+        SCOPED_TRACE(newArticles);
+        Workspace fresh(GetParam());
+        FakeImportWindow w;
+        ExchangeImporter imp(w, w, w);
+        auto load = [&](const testkit::PriceListFile& f, bool caricato) {
+            const QString path = fresh.AddImportFile("l.txt", f.Bytes());
+            return imp.ImportPriceList("l.txt", caricato, double(QFileInfo(path).size()) / 1024.0);
+        };
+        ASSERT_TRUE(load(PriceList("ABC", 2, "11111111111"), false).Imported());
+        ASSERT_TRUE(load(PriceList("ABC", 1, "22222222222"), false).Imported()) << "another VAT number: added";
+        testkit::PriceListFile otherDate = PriceList("ABC", 1);
+        otherDate.header.date = QStringLiteral("20250101");
+        ASSERT_TRUE(load(otherDate, false).Imported());
+        ASSERT_TRUE(load(PriceList("XYZ", 1), false).Imported());
+        EXPECT_EQ(fresh.Count("ARTICOLI_TEMP_TES"), 4);
+        const QVariant oldMax = fresh.Scalar("SELECT MAX(IdListino) FROM ARTICOLI_TEMP_TES");
+
+        w.answer = true;
+        const ImportOutcome out = load(PriceList("ABC", newArticles, "33333333333"), true);
+        ASSERT_TRUE(out.Imported()) << out.message.toStdString();
+        ASSERT_EQ(w.questions.size(), 1u);
+        EXPECT_EQ(w.questions[0].prompt, QString::fromUtf8("ATTENZIONE: Listino già caricato. Sovrascrivere i dati ?"));
+        EXPECT_EQ(w.questions[0].title, "");
+
+        const auto headers =
+            fresh.Rows("SELECT IdListino, PRODUTTORE, P_IVA, DECORRENZA FROM ARTICOLI_TEMP_TES ORDER BY IdListino");
+        ASSERT_EQ(headers.size(), 3u);
+        EXPECT_EQ(headers[2][2].toString(), "33333333333");
+        EXPECT_GT(headers[2][0].toInt(), oldMax.toInt());
+        EXPECT_EQ(fresh.Scalar("SELECT COUNT(*) FROM ARTICOLI_TEMP WHERE IdListino NOT IN "
+                               "(SELECT IdListino FROM ARTICOLI_TEMP_TES)")
+                      .toInt(),
+                  0)
+            << "no orphaned articles";
+        EXPECT_EQ(fresh.Count("ARTICOLI_TEMP"), 2 + newArticles);
+        EXPECT_EQ(fresh.Scalar("SELECT COUNT(*) FROM ARTICOLI_TEMP WHERE IdListino = ?", {headers[2][0]}).toInt(),
+                  newArticles);
+    }
+}
+
+TEST_P(Import, NoToTheOverwriteChangesNothing)
+{
+    ASSERT_TRUE(importList("l.txt", PriceList("ABC", 2), false).Imported());
+    const QStringList before = DatabaseSnapshot(ws);
+    window.answer = false;
+    window.progressValues.clear();
+    const ImportOutcome out = importList("l.txt", PriceList("ABC", 5), true);
+    EXPECT_TRUE(out.Declined());
+    EXPECT_EQ(DatabaseSnapshot(ws), before);
+    EXPECT_EQ(window.progressValues, std::vector<float>({1.0f}));
+}
+
+TEST_P(Import, NotLoadedListIsAddedBesideTheSameList)
+{
+    ASSERT_TRUE(importList("l.txt", PriceList("ABC", 2, "11111111111"), false).Imported());
+    ASSERT_TRUE(importList("l.txt", PriceList("ABC", 2, "22222222222"), false).Imported());
+    EXPECT_TRUE(window.questions.empty());
+    EXPECT_EQ(headerCount(), 2);
+    EXPECT_EQ(articleCount(), 4);
+}
+
+TEST_P(Import, ProgressAdvancesByTheFileSize)
+{
+    struct Case {
+        int articles;
+        float lastBeforeEnd;
+    };
+    for (const Case& c : {Case{100, 97.29f}, Case{1, 49.626f}}) {
+        SCOPED_TRACE(c.articles);
+        window.progressValues.clear();
+        ASSERT_TRUE(importList(QStringLiteral("p%1.txt").arg(c.articles), PriceList("P" + QString::number(c.articles), c.articles), false)
+                        .Imported());
+        const auto& v = window.progressValues;
+        ASSERT_EQ(v.size(), size_t(c.articles) + 2);
+        EXPECT_EQ(v.front(), 1.0f);
+        EXPECT_NEAR(v[v.size() - 2], c.lastBeforeEnd, 0.01);
+        EXPECT_EQ(v.back(), 100.0f);
+        if (c.articles == 100)
+            EXPECT_NEAR(v[1] - v[0], 17.0 / (18079.0 / 1024.0), 1e-4);
+    }
+}
+
+TEST_P(Import, BlankBrandAndEndMarkerArePassedOver)
+{
+    testkit::PriceListFile f = PriceList("ABC", 3);
+    f.articles[1].brand = QString();
+    f.endMarker = true;
+    const ImportOutcome out = importList("l.txt", f, false);
+    ASSERT_TRUE(out.Imported()) << out.message.toStdString();
+    EXPECT_EQ(out.rowsWritten, 3);
+    const auto rows = ws.Rows("SELECT PRODOTTO FROM ARTICOLI_TEMP ORDER BY ID");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0].toString(), "ABC-0");
+    EXPECT_EQ(rows[1][0].toString(), "ABC-2");
+}
+
+TEST_P(Import, RejectedFilesLeaveTheDatabaseAsItWas)
+{
+    // Each file would overwrite the loaded list of ABC; each is rejected.
+    struct Case {
+        const char* name;
+        std::function<void(testkit::PriceListFile&)> spoil;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"header without producer code", [](testkit::PriceListFile& f) { f.header.producer = QString(); },
+         QStringLiteral("Record 1: l'intestazione del listino non ha il codice produttore")},
+        {"price that is not 11 digits", [](testkit::PriceListFile& f) { f.articles[400].wholesale = QStringLiteral("12,50"); },
+         QStringLiteral("Record 402: il prezzo grossista \"12,50      \" non è un numero di 11 cifre")},
+        {"database rejects an insert", [](testkit::PriceListFile& f) { f.articles[600].product = QStringLiteral("BOOM"); },
+         QStringLiteral("inserimento rifiutato dalla prova")},
+        {"truncated last record", [](testkit::PriceListFile&) {}, QStringLiteral("record incompleto")},
+    };
+    ASSERT_TRUE(importList("vecchio.txt", PriceList("ABC", 3), false).Imported());
+    addFamily("FAM_SCONTI", {"ABC", "AB1", "F1", "Uno"});
+    FailInsertsWhere(ws, "ARTICOLI_TEMP", "PRODOTTO", "BOOM");
+    const QStringList before = DatabaseSnapshot(ws);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::PriceListFile f = PriceList("ABC", 700);
+        c.spoil(f);
+        QByteArray bytes = f.Bytes();
+        if (c.expected.startsWith("record incompleto"))
+            bytes.chop(50);
+        ws.AddImportFile("nuovo.txt", bytes);
+        window.answer = true;
+        const ImportOutcome out = importer.ImportPriceList("nuovo.txt", true, bytes.size() / 1024.0);
+        ASSERT_TRUE(out.Failed());
+        EXPECT_TRUE(out.message.contains("\"nuovo.txt\"")) << out.message.toStdString();
+        EXPECT_TRUE(out.message.contains(c.expected)) << out.message.toStdString();
+        EXPECT_EQ(DatabaseSnapshot(ws), before);
+    }
+    // A file that cannot be opened.
+    const ImportOutcome missing = importer.ImportPriceList("assente.txt", false, 1.0);
+    ASSERT_TRUE(missing.Failed());
+    EXPECT_TRUE(missing.message.contains("assente.txt"));
+    EXPECT_EQ(DatabaseSnapshot(ws), before);
+
+    // The next file still loads.
+    ASSERT_TRUE(importList("altro.txt", PriceList("XYZ", 2), false).Imported());
+    EXPECT_EQ(headerCount(), 2);
+}
+
+TEST_P(Import, ListsLongerThanSixteenBitsLoadWhole)
+{
+    const int n = 33000;
+    const ImportOutcome out = importList("grande.txt", PriceList("BIG", n), false);
+    ASSERT_TRUE(out.Imported()) << out.message.toStdString();
+    EXPECT_EQ(out.rowsWritten, n + 1);
+    EXPECT_EQ(articleCount(), n);
+    EXPECT_EQ(ws.Scalar("SELECT PRODOTTO FROM ARTICOLI_TEMP WHERE ID = (SELECT MAX(ID) FROM ARTICOLI_TEMP)").toString(),
+              QStringLiteral("BIG-%1").arg(n - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Import, ::testing::ValuesIn(vqtest::Engines()), vqtest::EngineName);
+
+} // namespace
