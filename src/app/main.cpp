@@ -1,3 +1,5 @@
+#include "import/ImportWindowRegistration.h"
+#include "platform/ado/Connection.h"
 #include "shell/Main.h"
 
 #include <QApplication>
@@ -6,7 +8,13 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VukQuira"));
-    Main frame;
-    frame.show();
-    return QApplication::exec();
+    RegisterImportWindows();
+    int rc = 0;
+    {
+        Main frame;
+        frame.show();
+        rc = QApplication::exec();
+    }
+    ado::closeAllPooledConnections();
+    return rc;
 }
