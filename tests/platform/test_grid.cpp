@@ -200,8 +200,17 @@ TEST(GridSelection, CancelledMouseDownNeitherSelectsNorReportsTheButton)
     g.SetRow(1);
     int buttonEvents = 0;
     g.MouseButtonEvent = [&](int, int, float, float) { ++buttonEvents; };
-    g.BeforeMouseDown = [](int, int shift, float, float, bool& cancel) { cancel = (shift & grid::vbShiftMask) != 0; };
+    // The explorers' shift-drag: cancel the press and drag the selected rows instead.
+    grid::DragData dragged;
+    g.OLEStartDrag = [&](grid::DragData& data, int&) { data.SetData("K\\" + g.TextMatrix(g.SelectedRow(0), 0), 15); };
+    g.BeforeMouseDown = [&](int, int shift, float, float, bool& cancel) {
+        cancel = (shift & grid::vbShiftMask) != 0;
+        if (cancel)
+            dragged = g.OLEDrag();
+    };
     EXPECT_FALSE(g.userMouseDown(2, 0, grid::vbLeftButton, grid::vbShiftMask, 0, 0));
+    EXPECT_EQ(dragged.text, "K\\a");
+    EXPECT_EQ(dragged.format, 15);
     EXPECT_EQ(g.Row(), 1);
     EXPECT_EQ(buttonEvents, 0);
     EXPECT_TRUE(g.userMouseDown(2, 0, grid::vbRightButton, 0, 0, 0));
@@ -598,8 +607,10 @@ TEST(GridView, MouseOnExpandBoxesCheckBoxesAndRows)
     press(list.viewport(), QPoint(10, 3 * h + h / 2), Qt::ShiftModifier);
     EXPECT_EQ(g.SelectedRows(), 3);
     EXPECT_EQ(clicks, 2);
-    QImage shot = list.grab().toImage();
-    EXPECT_FALSE(shot.isNull());
+    g.SetRedraw(0);
+    EXPECT_FALSE(list.viewport()->updatesEnabled());
+    g.SetRedraw(2);
+    EXPECT_TRUE(list.viewport()->updatesEnabled());
 }
 
 } // namespace

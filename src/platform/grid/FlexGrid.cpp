@@ -15,6 +15,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace grid {
@@ -863,8 +864,16 @@ QString valueText(const QVariant& v)
         return dt.time() == QTime(0, 0) ? dt.date().toString(QStringLiteral("yyyy-MM-dd"))
                                         : dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     }
-    case QMetaType::Double:
-        return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::Double: {
+        // Shortest text that reads back as the same number; much faster than
+        // the locale-aware conversions over a whole price list.
+        char buf[32];
+        const auto res = std::to_chars(buf, buf + sizeof buf, v.toDouble());
+        return QString::fromLatin1(buf, res.ptr - buf);
+    }
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QString::number(v.toLongLong());
     default:
         return v.toString();
     }

@@ -105,6 +105,7 @@ public:
 class FlexGrid
 {
 public:
+    // A new grid has one header row and one column, and no cursor (Row -1).
     FlexGrid();
     ~FlexGrid();
     FlexGrid(const FlexGrid&) = delete;
@@ -244,6 +245,13 @@ public:
     DragData OLEDrag();
 
     // ---- events
+    // RowChanged: the cursor cell (Row or Col) moved. SelectionChanged: the
+    // selected rows or the selected range changed. Both follow clicks, keys
+    // and every setter that moves them (Row, RowSel, Col, Select, Rows that
+    // cut the cursor row off, DataSource). MouseButtonEvent is the mouse-down
+    // (2 = right button), Click follows the left button's release.
+    // BeforeCollapse(row, state): state is 2 when the node is closing, 0 when
+    // opening; row -1 for Outline(), with state = its level.
     std::function<void()> Click;
     std::function<void()> DblClick;
     std::function<void(int& keyCode, int shift)> KeyDown;

@@ -75,6 +75,9 @@ void FlexGridView::cellsChanged()
 
 void FlexGridView::layoutChanged()
 {
+    const QFrame::Shape shape = grid_->BorderStyle() == 0 ? QFrame::NoFrame : QFrame::StyledPanel;
+    if (frameShape() != shape)
+        setFrameShape(shape);
     scheduleSync();
 }
 
@@ -175,7 +178,6 @@ void FlexGridView::syncGeometry()
     if (grid_->Redraw() == 0)
         return;
     syncPending_ = false;
-    setFrameShape(grid_->BorderStyle() == 0 ? QFrame::NoFrame : QFrame::StyledPanel);
     const int shown = int(grid_->shownRows().size());
     const int page = pageRows();
     QScrollBar* v = verticalScrollBar();
@@ -374,7 +376,7 @@ void FlexGridView::paintCell(QPainter& p, const Column& c, const FlexGrid::Shown
     Qt::Alignment align = Qt::AlignVCenter;
     if (a >= 3 && a <= 5)
         align |= Qt::AlignHCenter;
-    else if ((a >= 6 && a <= 8) || (a == flexAlignGeneral && format::parseNumber(text)))
+    else if ((a >= 6 && a <= 8) || (a == flexAlignGeneral && format::parseNumber(grid_->TextMatrix(row, c.col))))
         align |= Qt::AlignRight;
     else
         align |= Qt::AlignLeft;
