@@ -1,0 +1,430 @@
+#include "ImportFixture.h"
+#include "import/ImportWindowRegistration.h"
+#include "import/frmImport.h"
+#include "platform/grid/FlexGridView.h"
+#include "platform/ui/ProgressBar.h"
+#include "platform/ui/RichTextBox.h"
+#include "platform/ui/TabStrip.h"
+#include "platform/ui/Twips.h"
+#include "shell/Globals.h"
+#include "shell/Main.h"
+#include "shell/Windows.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace vqtest;
+using testkit::FamilyFile;
+using testkit::PriceListFile;
+
+namespace {
+
+class ImportWindow : public ::testing::TestWithParam<Engine>
+{
+protected:
+    Workspace ws{GetParam()};
+    std::unique_ptr<frmImport> w;
+
+    void open()
+    {
+        w = std::make_unique<frmImport>();
+        w->resize(1000, 700);
+        w->SelectTabPage();
+    }
+    grid::FlexGrid& list(int k) { return w->fgList[size_t(k)]->grid(); }
+    QStringList column(int k, int col)
+    {
+        QStringList out;
+        for (int r = 1; r < list(k).Rows(); ++r)
+            out << list(k).TextMatrix(r, col);
+        return out;
+    }
+    std::uint32_t colour(int k, int row) { return list(k).cellBackColor(row, 1).value_or(0xDEAD); }
+    void showTab(int k) { w->TabStrip1->Select(k + 1); }
+
+    void addFamilies(const QString& name, const QString& kind, const QString& producer, int rows = 2)
+    {
+        FamilyFile f;
+        f.kind = kind;
+        for (int i = 0; i < rows; ++i)
+            f.rows.push_back({producer, producer, QStringLiteral("F%1").arg(i), QStringLiteral("Famiglia %1").arg(i)});
+        ws.AddImportFile(name, f.Bytes());
+    }
+    void addPriceList(const QString& name, const QString& producer, const QString& date, const QString& number = "000001",
+                      int articles = 2)
+    {
+        PriceListFile f = PriceList(producer, articles);
+        f.header.date = date;
+        f.header.number = number;
+        ws.AddImportFile(name, f.Bytes());
+    }
+    void tick(int k, const QString& fileName)
+    {
+        const int row = list(k).FindRow(fileName, 1, 0, true, true);
+        ASSERT_GT(row, 0) << fileName.toStdString();
+        list(k).userToggleCheck(row, 5);
+    }
+};
+
+TEST_P(ImportWindow, EachKindIsListedOnItsOwnTabOnly)
+{
+    addFamilies("sconti.txt", "FAMIGLIE DI SCONTO", "ABC");
+    addFamilies("stat.TXT", "FAMIGLIE STATISTICHE", "ABC");
+    addPriceList("listino.txt", "ABC", "20260101");
+    addFamilies("minuscolo.txt", "famiglie di sconto", "ABC");
+    addFamilies("spazio.txt", " FAMIGLIE DI SCONTO", "ABC");
+    addFamilies("altro.dat", "FAMIGLIE DI SCONTO", "ABC");
+    ws.AddImportFile("corto.txt", "LISTINO QUIRA");
+    open();
+    EXPECT_EQ(w->tIndex, 0);
+    EXPECT_EQ(column(0, 0), QStringList({"sconti.txt"}));
+    showTab(1);
+    EXPECT_EQ(w->tIndex, 1);
+    EXPECT_EQ(column(1, 0), QStringList({"stat.TXT"}));
+    showTab(2);
+    EXPECT_EQ(column(2, 0), QStringList({"listino.txt"}));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(w->Picture1[size_t(i)]->isVisibleTo(w.get()), i == 2) << i;
+}
+
+TEST_P(ImportWindow, FamilyListColumnsAndLoadedColours)
+{
+    ws.Exec("INSERT INTO PRODUTTORI (PRODUTTORE, DESC_PRODUTTORE) VALUES ('ABC', 'Abaco Elettrica')");
+    ws.Exec("INSERT INTO FAM_SCONTI VALUES ('ABC','ABC','X','Y')");
+    addFamilies("a.txt", "FAMIGLIE DI SCONTO", "ABC");
+    addFamilies("b.txt", "FAMIGLIE DI SCONTO", "XYZ");
+    open();
+    grid::FlexGrid& g = list(0);
+    ASSERT_EQ(g.Rows(), 3);
+    EXPECT_EQ(g.Cols(), 9);
+    const int abc = g.FindRow("a.txt", 1, 0, true, true);
+    const int xyz = g.FindRow("b.txt", 1, 0, true, true);
+    EXPECT_EQ(g.TextMatrix(abc, 1), "Abaco Elettrica");
+    EXPECT_EQ(g.TextMatrix(xyz, 1), "b.txt"); // unknown producer: the file name
+    EXPECT_EQ(g.TextMatrix(abc, 4), "True");
+    EXPECT_EQ(g.TextMatrix(xyz, 4), "0");
+    EXPECT_EQ(g.TextMatrix(xyz, 5), "0");
+    EXPECT_EQ(g.TextMatrix(abc, 6), "Sigla: ABC Versione: 001");
+    EXPECT_EQ(g.TextMatrix(abc, 7), "ABC");
+    EXPECT_EQ(g.TextMatrix(abc, 8), "a.txt");
+    EXPECT_EQ(g.RowData(abc).toString(), ws.importFolder() + "a.txt");
+    EXPECT_EQ(colour(0, abc), 0x00FF00u);
+    EXPECT_EQ(colour(0, xyz), 0xFFFFFFu);
+    EXPECT_EQ(g.TextMatrix(0, 8), "Nome file");
+    for (int c : {0, 3, 4, 7})
+        EXPECT_TRUE(g.ColHidden(c)) << c;
+    EXPECT_FALSE(g.ColHidden(5));
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_DOUBLE_EQ(g.TextMatrix(abc, 2).toDouble(), (96.0 * 3) / 1024);
+}
+
+TEST_P(ImportWindow, PriceListsSortNewestFirstAndOlderListsExpire)
+{
+    ws.Exec("INSERT INTO ARTICOLI_TEMP_TES (PRODUTTORE, P_IVA, N_LISTINO, DECORRENZA, LISTINO) "
+            "VALUES ('ABC', '01234567890', '000001', '20250615', 'LISTINO QUIRA')");
+    addPriceList("abc_old.txt", "ABC", "20250615");            // loaded, but superseded
+    addPriceList("abc_new.txt", "ABC", "20260131", "000002");  // newest: keeps its colour
+    addPriceList("abc_mid.txt", "ABC", "20251231", "000003");
+    addPriceList("ab_blank.txt", "AB", "20240101");            // "AB " is another producer field
+    addPriceList("ab_other.txt", "AB", "20230101");
+    open();
+    showTab(2);
+    grid::FlexGrid& g = list(2);
+    EXPECT_EQ(column(2, 0), QStringList({"ab_blank.txt", "ab_other.txt", "abc_new.txt", "abc_mid.txt", "abc_old.txt"}));
+    const std::vector<std::uint32_t> expected = {0xFFFFFF, 0xC0C0C0, 0xFFFFFF, 0xC0C0C0, 0xC0C0C0};
+    for (int r = 1; r <= 5; ++r)
+        EXPECT_EQ(colour(2, r), expected[size_t(r - 1)]) << r;
+    EXPECT_EQ(g.TextMatrix(5, 4), "True"); // grey, still marked loaded
+    EXPECT_EQ(g.TextMatrix(3, 4), "");
+    EXPECT_EQ(g.TextMatrix(3, 10), "31/01/2026");
+    EXPECT_EQ(g.TextMatrix(3, 6), "Marca ABC - listino nr 000002 - decorrenza 20260131");
+    EXPECT_EQ(g.TextMatrix(1, 8), "AB "); // as stored
+    EXPECT_EQ(g.TextMatrix(1, 7), "AB");
+    EXPECT_EQ(g.Cols(), 15);
+    EXPECT_TRUE(g.ColHidden(6));
+}
+
+TEST_P(ImportWindow, ProducerTabShowsTheGridWithoutScanningTheFolder)
+{
+    ws.Exec("INSERT INTO PRODUTTORI (PRODUTTORE, DESC_PRODUTTORE, SOSPESO, AGGIORNAMENTO) VALUES ('AAA', 'Uno', 'S', 'A')");
+    ws.Exec("INSERT INTO PRODUTTORI (PRODUTTORE, DESC_PRODUTTORE, SOSPESO, AGGIORNAMENTO) VALUES ('BBB', 'Due', 's', 'A')");
+    ws.Exec("INSERT INTO PRODUTTORI (PRODUTTORE, DESC_PRODUTTORE) VALUES ('CCC', 'Tre')");
+    open();
+    QDir(ws.importFolder()).removeRecursively(); // a scan would now complain
+    showTab(3);
+    EXPECT_TRUE(ws.ui().messages.empty());
+    grid::FlexGrid& g = w->vsProduttori->grid();
+    ASSERT_EQ(g.Rows(), 4);
+    EXPECT_EQ(g.cellBackColor(1, 1).value_or(0), 0xFFFFFFu);
+    EXPECT_EQ(g.cellBackColor(2, 1).value_or(0), 0x80FFFFu);
+    EXPECT_EQ(g.cellBackColor(3, 1).value_or(0), 0x00FF00u);
+    EXPECT_EQ(g.ColFormat(5), "Medium Date");
+}
+
+TEST_P(ImportWindow, DetailsOfTheCurrentRowsProducer)
+{
+    ws.Exec("INSERT INTO PRODUTTORI (PRODUTTORE, DESC_PRODUTTORE, sigla, MARCHI, SITO, ULTIMOLISTINO, documenti, REFERENTE) "
+            "VALUES ('ABC', 'Abaco', 'AB', 'ABC, ABX', 'www.abaco.example', '12', 'Schede', 'Rossi')");
+    ws.Exec("INSERT INTO PRODUTTORI (PRODUTTORE) VALUES ('XYZ')");
+    addFamilies("a.txt", "FAMIGLIE DI SCONTO", "ABC");
+    addFamilies("b.txt", "FAMIGLIE DI SCONTO", "XYZ");
+    addFamilies("c.txt", "FAMIGLIE DI SCONTO", "NOP");
+    open();
+    grid::FlexGrid& g = list(0);
+    g.SetRow(g.FindRow("a.txt", 1, 0, true, true));
+    EXPECT_EQ(w->rtbDetails[0]->Text(),
+              "DATI DA SITO QUIRA\r\nPRODUTTORE: ABC Abaco\r\nSIGLA: AB\r\nMARCHI: ABC, ABX\r\nSITO: www.abaco.example\r\n"
+              "ULTIMO LISTINO CERTIFICATO: 12\r\nDECORRENZA: \r\nDOCUMENTI: Schede\r\nDATA ULTIMO LISTINO: \r\n"
+              "DATA ULTIMA DECORRENZA: \r\nREFERENTE: Rossi\r\n");
+    g.SetRow(g.FindRow("b.txt", 1, 0, true, true));
+    EXPECT_EQ(w->rtbDetails[0]->Text(),
+              "DATI DA SITO QUIRA\r\nPRODUTTORE: XYZ \r\nSIGLA: \r\nMARCHI: \r\nSITO: \r\nULTIMO LISTINO CERTIFICATO: \r\n"
+              "DECORRENZA: \r\nDOCUMENTI: \r\nDATA ULTIMO LISTINO: \r\nDATA ULTIMA DECORRENZA: \r\nREFERENTE: \r\n");
+    g.SetRow(g.FindRow("c.txt", 1, 0, true, true));
+    EXPECT_EQ(w->rtbDetails[0]->Text(), "");
+}
+
+TEST_P(ImportWindow, ImportTickedFilesAndRebuildTheColours)
+{
+    addFamilies("a.txt", "FAMIGLIE DI SCONTO", "ABC", 3);
+    addFamilies("b.txt", "FAMIGLIE DI SCONTO", "XYZ", 2);
+    open();
+    tick(0, "b.txt");
+    w->cmdImport_Click(0);
+    EXPECT_EQ(ws.Count("FAM_SCONTI"), 2);
+    EXPECT_EQ(ws.ui().prompts(), QStringList({"Operazione terminata con successo"}));
+    EXPECT_EQ(ws.ui().messages.back().style, ui::vbInformation);
+    EXPECT_EQ(ws.ui().screenPointers, std::vector<int>({ui::vbHourglass, ui::vbDefault}));
+    const int b = list(0).FindRow("b.txt", 1, 0, true, true);
+    EXPECT_EQ(colour(0, b), 0x00FF00u);
+    EXPECT_EQ(list(0).TextMatrix(b, 5), "0"); // the list was rebuilt
+    EXPECT_EQ(b, 1);                          // loaded files first
+
+    // Nothing ticked: the list is rebuilt and the success message shown all the same.
+    ws.ui().messages.clear();
+    w->cmdImport_Click(0);
+    EXPECT_EQ(ws.ui().prompts(), QStringList({"Operazione terminata con successo"}));
+}
+
+TEST_P(ImportWindow, OverwriteQuestionsAcrossThreePriceLists)
+{
+    addPriceList("p1.txt", "AAA", "20260101");
+    addPriceList("p2.txt", "BBB", "20260101");
+    addPriceList("p3.txt", "CCC", "20260101");
+    open();
+    showTab(2);
+    for (const char* f : {"p1.txt", "p2.txt", "p3.txt"})
+        tick(2, f);
+    w->cmdImport_Click(2);
+    EXPECT_EQ(ws.Count("ARTICOLI_TEMP_TES"), 3);
+    EXPECT_EQ(ws.Count("ARTICOLI_TEMP"), 6);
+    EXPECT_FLOAT_EQ(w->ProgressBarImport->Value(), 100.0f);
+    const QVariant before = ws.Scalar("SELECT IdListino FROM ARTICOLI_TEMP_TES WHERE PRODUTTORE = 'BBB'");
+
+    for (const char* f : {"p1.txt", "p2.txt", "p3.txt"})
+        tick(2, f);
+    ws.ui().messages.clear();
+    ws.ui().answers = {ui::vbYes, ui::vbNo, ui::vbYes};
+    w->cmdImport_Click(2);
+    ASSERT_EQ(ws.ui().messages.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ws.ui().messages[size_t(i)].prompt, QString::fromUtf8("ATTENZIONE: Listino già caricato. Sovrascrivere i dati ?"));
+        EXPECT_EQ(ws.ui().messages[size_t(i)].title, "");
+    }
+    EXPECT_EQ(ws.Scalar("SELECT IdListino FROM ARTICOLI_TEMP_TES WHERE PRODUTTORE = 'BBB'"), before);
+    EXPECT_NE(ws.Scalar("SELECT IdListino FROM ARTICOLI_TEMP_TES WHERE PRODUTTORE = 'AAA'").toInt(), 0);
+    EXPECT_EQ(ws.Count("ARTICOLI_TEMP_TES"), 3);
+    EXPECT_EQ(ws.Count("ARTICOLI_TEMP"), 6);
+}
+
+TEST_P(ImportWindow, AFailedFileIsReportedAndTheOthersStillImport)
+{
+    addFamilies("a.txt", "FAMIGLIE DI SCONTO", "ABC");
+    addFamilies("b.txt", "FAMIGLIE DI SCONTO", "XYZ");
+    FailInsertsWhere(ws, "FAM_SCONTI", "SIGLA_PRODUTTORE", "ABC");
+    open();
+    tick(0, "a.txt");
+    tick(0, "b.txt");
+    w->cmdImport_Click(0);
+    EXPECT_EQ(FamilyRows(ws, "FAM_SCONTI").size(), 2);
+    ASSERT_EQ(ws.ui().messages.size(), 1u);
+    EXPECT_EQ(ws.ui().messages[0].style, ui::vbCritical);
+    EXPECT_TRUE(ws.ui().messages[0].prompt.contains("a.txt"));
+    EXPECT_FALSE(ws.ui().messages[0].prompt.contains("Operazione terminata con successo"));
+}
+
+TEST_P(ImportWindow, DeleteAsksAndRemovesTheSelectedFiles)
+{
+    addFamilies("a.txt", "FAMIGLIE DI SCONTO", "AAA");
+    addFamilies("b.txt", "FAMIGLIE DI SCONTO", "BBB");
+    addFamilies("c.txt", "FAMIGLIE DI SCONTO", "CCC");
+    open();
+    grid::FlexGrid& g = list(0);
+    g.Select(1, 0, 2, 0); // a.txt and b.txt
+    ws.ui().answers = {ui::vbNo};
+    w->cmdDelete_Click(0);
+    EXPECT_EQ(ws.ui().prompts(), QStringList({QString::fromUtf8("Si è proprio sicuri di volere eliminare i file selezionati ?")}));
+    EXPECT_EQ(QDir(ws.importFolder()).entryList(QDir::Files).size(), 3);
+
+    g.Select(1, 0, 2, 0);
+    QFile::remove(ws.importFolder() + g.TextMatrix(1, 0)); // already gone
+    ws.ui().messages.clear();
+    ws.ui().answers = {ui::vbYes};
+    w->cmdDelete_Click(0);
+    EXPECT_EQ(QDir(ws.importFolder()).entryList(QDir::Files), QStringList({"c.txt"}));
+    EXPECT_EQ(column(0, 0), QStringList({"c.txt"}));
+    EXPECT_EQ(ws.ui().prompts().back(), "Operazione avvenuta con successo");
+}
+
+TEST_P(ImportWindow, AFileThatCannotBeDeletedIsNamed)
+{
+    addFamilies("a.txt", "FAMIGLIE DI SCONTO", "AAA");
+    open();
+    list(0).SetRow(1);
+    // Between the listing and the deletion the name became a folder.
+    QFile::remove(ws.importFolder() + "a.txt");
+    QDir(ws.importFolder()).mkdir("a.txt");
+    ws.ui().answers = {ui::vbYes};
+    w->cmdDelete_Click(0);
+    ASSERT_EQ(ws.ui().messages.size(), 2u);
+    EXPECT_EQ(ws.ui().messages[1].style, ui::vbCritical);
+    EXPECT_TRUE(ws.ui().messages[1].prompt.contains(ws.importFolder() + "a.txt"));
+}
+
+TEST_P(ImportWindow, OnlyTheImportTickCanBeEdited)
+{
+    addFamilies("a.txt", "FAMIGLIE DI SCONTO", "AAA");
+    open();
+    grid::FlexGrid& g = list(0);
+    g.userToggleCheck(1, 4);
+    EXPECT_EQ(g.TextMatrix(1, 4), "0");
+    g.userToggleCheck(1, 5);
+    EXPECT_EQ(g.TextMatrix(1, 5), "-1");
+    bool cancel = false;
+    w->GuardImportColumnEdit(0, 1, 1, cancel);
+    EXPECT_TRUE(cancel);
+}
+
+TEST_P(ImportWindow, UnreadableFolderGivesAMessageAndAnEmptyList)
+{
+    addFamilies("a.txt", "FAMIGLIE DI SCONTO", "AAA");
+    ImportFolder = ws.root() + "/nowhere/";
+    open();
+    EXPECT_EQ(list(0).Rows(), 1);
+    ASSERT_EQ(ws.ui().messages.size(), 1u);
+    EXPECT_TRUE(ws.ui().messages[0].prompt.contains(ImportFolder));
+}
+
+TEST_P(ImportWindow, AFillStartedAgainWhileYieldingLeavesEachFileOnce)
+{
+    for (int i = 0; i < 60; ++i)
+        addFamilies(QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0')), "FAMIGLIE DI SCONTO", "AAA");
+    open();
+    int reentered = 0;
+    ws.ui().onDoEvents = [&] {
+        if (reentered++ == 0)
+            w->InitializeList(0);
+    };
+    w->InitializeList(0);
+    ws.ui().onDoEvents = nullptr;
+    EXPECT_GT(reentered, 1);
+    QStringList names = column(0, 0);
+    EXPECT_EQ(names.size(), 60);
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ImportWindow, ::testing::ValuesIn(Engines()), EngineName);
+
+TEST(ImportWindowLayout, PagesFollowTheFormulas)
+{
+    Workspace ws(Engine::Sqlite);
+    frmImport w;
+    w.resize(800, 600); // 12000 x 9000 twips
+    w.show();
+    using namespace ui::twips;
+    EXPECT_EQ(Left(w.TabStrip1), 100);
+    EXPECT_EQ(Width(w.TabStrip1), 12000 - 200);
+    EXPECT_EQ(Height(w.TabStrip1), 9000 - (Height(w.cmdClose) + 300));
+    EXPECT_EQ(Top(w.cmdClose), Top(w.TabStrip1) + Height(w.TabStrip1) + 100);
+    EXPECT_EQ(Left(w.cmdClose) + Width(w.cmdClose), Left(w.TabStrip1) + Width(w.TabStrip1));
+
+    for (int k : {0, 2}) {
+        w.TabStrip1->Select(k + 1);
+        QWidget* page = w.Picture1[size_t(k)];
+        EXPECT_EQ(Left(page), w.TabStrip1->ClientLeft());
+        EXPECT_EQ(Width(page), w.TabStrip1->ClientWidth());
+        const float sw = float(ScaleWidth(page));
+        const float sh = float(ScaleHeight(page));
+        const float p = k == 2 ? float(Height(w.ProgressBarImport)) : 0.f;
+        const int extra = k == 2 ? 600 : 300;
+        auto* list = w.fgList[size_t(k)];
+        auto* import = w.cmdImport[size_t(k)];
+        EXPECT_EQ(Top(list), 100);
+        EXPECT_EQ(Width(list), int(sw) - (Width(import) + 200));
+        EXPECT_EQ(Height(list), int(sh) - int(std::lround((sh - p) / 3 + extra)));
+        auto* details = w.rtbDetails[size_t(k)];
+        EXPECT_EQ(Top(details), Top(list) + Height(list) + 100);
+        EXPECT_EQ(Height(details), int(sh) - int(std::lround(2 * (sh - p) / 3 + extra)));
+        EXPECT_EQ(Left(import), int(Width(page)) - Width(import) - 100);
+        EXPECT_EQ(Top(w.cmdDelete[size_t(k)]), Top(import) + Height(import) + 100);
+        EXPECT_EQ(Top(w.txtLegend1[size_t(k)]), Top(w.cmdDelete[size_t(k)]) + Height(w.cmdDelete[size_t(k)]) + 400);
+        EXPECT_EQ(Left(w.txtLegend3[size_t(k)]), Left(import));
+        if (k == 2)
+            EXPECT_EQ(Top(w.ProgressBarImport), Top(details) + Height(details) + 100);
+    }
+    EXPECT_EQ(w.txtLegend2[0]->text(), "Caricato");
+    EXPECT_EQ(w.txtLegend2[0]->palette().color(QPalette::Base), QColor(0, 255, 0));
+}
+
+TEST(ImportWindowLayout, MinimizedDoesNothing)
+{
+    Workspace ws(Engine::Sqlite);
+    Main main;
+    RegisterImportWindows();
+    main.mnuImpListini->trigger();
+    auto* w = windows::Find<frmImport>("frmImport");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(windows::WindowState("frmImport") & Qt::WindowMaximized);
+    const int width = ui::twips::Width(w->TabStrip1);
+    w->TabStrip1->Select(2);
+    windows::SetWindowState("frmImport", Qt::WindowMinimized);
+    ASSERT_TRUE(w->IsMinimized());
+    w->tIndex = 3;
+    w->Form_Resize();
+    w->Picture1_Resize(0);
+    EXPECT_EQ(w->tIndex, 3);
+    EXPECT_EQ(ui::twips::Width(w->TabStrip1), width);
+}
+
+TEST(ImportWindowOpening, MainWindowOpensItMaximizedWithTabZeroFilled)
+{
+    Workspace ws(Engine::Sqlite);
+    FamilyFile f;
+    f.rows.push_back({"ABC", "ABC", "F1", "Uno"});
+    ws.AddImportFile("sconti.txt", f.Bytes());
+    Main main;
+    main.show();
+    RegisterImportWindows();
+    windows::Register("FrmPrezziExplo", [] { return new QWidget; });
+    main.Toolbar1->Click("btn_2");
+    ASSERT_NE(windows::Find("FrmPrezziExplo"), nullptr);
+    main.Toolbar1->Click("btn_4");
+    EXPECT_EQ(windows::Find("FrmPrezziExplo"), nullptr);
+    auto* w = windows::Find<frmImport>("frmImport");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Importazione Listini");
+    EXPECT_EQ(w->TabStrip1->TabCaption(4), "Produttori");
+    EXPECT_TRUE(windows::WindowState("frmImport") & Qt::WindowMaximized);
+    EXPECT_EQ(w->fgList[0]->grid().Rows(), 2);
+    EXPECT_EQ(w->fgList[0]->grid().TextMatrix(1, 0), "sconti.txt");
+    // Opening it again keeps the same window.
+    main.mnuImpListini->trigger();
+    EXPECT_EQ(windows::Find<frmImport>("frmImport"), w);
+}
+
+} // namespace
