@@ -3,6 +3,8 @@
 #include "platform/ado/Error.h"
 
 #include <QRegularExpression>
+
+#include <optional>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlIndex>
@@ -116,11 +118,21 @@ void Recordset::fetch()
     if (fetched_ || mode_ == Mode::Table) {
         return;
     }
-    QSqlQuery query(ActiveConnection->database());
-    query.setForwardOnly(true);
-    if (!query.prepare(Source))
-        throw Error(QStringLiteral("%1\n(%2)").arg(databaseMessage(query.lastError()), Source));
-    execBound(query, Parameters, Source);
+    // Statements with values are prepared once per database and reused: the
+    // look-ups run the same few statements for every listed file.
+    std::optional<QSqlQuery> own;
+    QSqlQuery* q = nullptr;
+    if (Parameters.isEmpty()) {
+        own.emplace(ActiveConnection->database());
+        own->setForwardOnly(true);
+        if (!own->exec(Source))
+            throw Error(QStringLiteral("%1\n(%2)").arg(databaseMessage(own->lastError()), Source));
+        q = &*own;
+    } else {
+        q = &ActiveConnection->cachedQuery(Source);
+        execBound(*q, Parameters, Source);
+    }
+    QSqlQuery& query = *q;
     const QSqlRecord record = query.record();
     const int columns = record.count();
     names_.clear();
@@ -134,6 +146,7 @@ void Recordset::fetch()
             row.append(query.value(i));
         rows_.push_back(std::move(row));
     }
+    query.finish();
     position_ = 0;
     fetched_ = true;
 }
