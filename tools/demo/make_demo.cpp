@@ -2,6 +2,10 @@
 // with a few invented producers, an import folder with exchange files of the
 // three kinds, the toolbar icons and some article pictures.
 //   vq_make_demo FOLDER RESOURCES
+#include "import/ExchangeImporter.h"
+#include "platform/ado/Connection.h"
+#include "platform/ui/FakeServices.h"
+#include "shell/Globals.h"
 #include "testkit/ExchangeFileBuilder.h"
 #include "testkit/SchemaLoader.h"
 
@@ -9,7 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -69,7 +73,8 @@ PriceListFile priceList(const Producer& p, const QString& number, const QString&
 {
     PriceListFile f;
     f.header.producer = QString::fromLatin1(p.code);
-    f.header.vat = QStringLiteral("0%1").arg(qHash(QString::fromLatin1(p.code)) % 10000000000ULL, 10, 10, QLatin1Char('0'));
+    const int seed = p.code[0] * 10000 + p.code[1] * 100 + p.code[2];
+    f.header.vat = QStringLiteral("0%1").arg(qint64(seed) * 1237LL % 10000000000LL, 10, 10, QLatin1Char('0'));
     f.header.number = number;
     f.header.date = date;
     f.header.lastChange = date;
@@ -109,12 +114,28 @@ QImage articlePicture(const QString& caption, int seed)
     return img;
 }
 
+// Answers Yes and keeps the progress to itself: the demo loads a few files
+// the way the import window does, so its lists open with loaded rows.
+class DemoImportWindow : public ImportQuestion, public ImportProgress, public ImportWindowState
+{
+public:
+    bool AskYesNo(const QString&, const QString&) override { return true; }
+    float Value() const override { return value_; }
+    void SetValue(float value) override { value_ = value; }
+    std::int16_t CurrentTab() const override { return tab; }
+    QString Caption() const override { return QStringLiteral("Importazione Listini"); }
+    std::int16_t tab = 0;
+
+private:
+    float value_ = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: vq_make_demo FOLDER RESOURCES\n");
         return 2;
@@ -188,6 +209,30 @@ int main(int argc, char** argv)
     ini += "PATHFILE=" + import.toUtf8() + "\r\n";
     ini += "VIS=0\r\nConnection=ACCESS2000\r\n";
     writeOrDie(root + QStringLiteral("LORP.INI"), ini);
+
+    // Some files loaded already, so the lists show every state.
+    {
+        ui::FakeServicesScope services;
+        services->appPath = root.chopped(1);
+        DbFolder = root;
+        DbFileName = db;
+        ImportFolder = import;
+        DemoImportWindow window;
+        ExchangeImporter importer(window, window, window);
+        const ImportOutcome outcomes[] = {
+            (window.tab = 0, importer.ImportDiscountFamilies(QStringLiteral("SCONTI_ELV.txt"))),
+            (window.tab = 1, importer.ImportStatisticalFamilies(QStringLiteral("STAT_LUM.txt"))),
+            (window.tab = 2, importer.ImportPriceList(QStringLiteral("LISTINO_ELV_2026.txt"), false, 21.2)),
+            importer.ImportPriceList(QStringLiteral("LISTINO_QTR_2026.txt"), false, 7.2),
+        };
+        for (const ImportOutcome& o : outcomes)
+            if (o.Failed()) {
+                std::fprintf(stderr, "demo import: %s\n", qPrintable(o.message));
+                return 1;
+            }
+        DbConnection.reset();
+        ado::closeAllPooledConnections();
+    }
     std::printf("demo workspace ready in %s\n", qPrintable(root));
     return 0;
 }
