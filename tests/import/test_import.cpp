@@ -350,7 +350,7 @@ TEST_P(Import, RejectedFilesLeaveTheDatabaseAsItWas)
         {"price that is not 11 digits", [](testkit::PriceListFile& f) { f.articles[400].wholesale = QStringLiteral("12,50"); },
          QStringLiteral("Record 402: il prezzo grossista \"12,50      \" non è un numero di 11 cifre")},
         {"database rejects an insert", [](testkit::PriceListFile& f) { f.articles[600].product = QStringLiteral("BOOM"); },
-         QStringLiteral("inserimento rifiutato dalla prova")},
+         QStringLiteral("Record 602: ")},
         {"truncated last record", [](testkit::PriceListFile&) {}, QStringLiteral("record incompleto")},
     };
     ASSERT_TRUE(importList("vecchio.txt", PriceList("ABC", 3), false).Imported());
@@ -370,6 +370,8 @@ TEST_P(Import, RejectedFilesLeaveTheDatabaseAsItWas)
         ASSERT_TRUE(out.Failed());
         EXPECT_TRUE(out.message.contains("\"nuovo.txt\"")) << out.message.toStdString();
         EXPECT_TRUE(out.message.contains(c.expected)) << out.message.toStdString();
+        if (c.expected.startsWith("Record 602"))
+            EXPECT_TRUE(out.message.contains("inserimento rifiutato dalla prova")) << out.message.toStdString();
         EXPECT_EQ(DatabaseSnapshot(ws), before);
     }
     // A file that cannot be opened.

@@ -2,8 +2,15 @@
 
 #include "platform/ado/Error.h"
 
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QVersionNumber>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -37,9 +44,83 @@ BulkInsert::BulkInsert(ConnectionPtr connection, const QString& table, const QSt
         throw Error(QStringLiteral("Connessione al database non aperta."));
     if (columns_.isEmpty())
         throw Error(QStringLiteral("Nessuna colonna per l'inserimento in %1.").arg(table_));
-    const int byLimit = std::max(1, maxBoundValues(*connection_) / int(columns_.size()));
-    rowsPerStatement_ = std::clamp(rowsPerStatement, 1, byLimit);
+    const QVariant handle = connection_->database().driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        sqlite_ = *static_cast<sqlite3* const*>(handle.constData());
+    else if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0))
+        postgres_ = *static_cast<PGconn* const*>(handle.constData());
+    if (postgres_) {
+        rowsPerStatement_ = std::max(rowsPerStatement, 4096);
+        copyData_.reserve(1 << 20);
+        copyTags_.reserve(size_t(rowsPerStatement_));
+        pending_.reserve(columns_.size());
+        return;
+    }
+    if (sqlite_) {
+        rowsPerStatement_ = 1;
+        const QByteArray sql = statementFor(1).toUtf8();
+        if (sqlite3_prepare_v2(sqlite_, sql.constData(), int(sql.size()), &sqliteInsert_, nullptr) != SQLITE_OK)
+            throw Error(QStringLiteral("%1\n(%2)").arg(QString::fromUtf8(sqlite3_errmsg(sqlite_)), QString::fromUtf8(sql)));
+    } else {
+        const int byLimit = std::max(1, maxBoundValues(*connection_) / int(columns_.size()));
+        rowsPerStatement_ = std::clamp(rowsPerStatement, 1, byLimit);
+        batchSql_ = statementFor(rowsPerStatement_);
+    }
     pending_.reserve(qsizetype(rowsPerStatement_) * columns_.size());
+}
+
+BulkInsert::~BulkInsert()
+{
+    if (sqliteInsert_)
+        sqlite3_finalize(sqliteInsert_);
+}
+
+void BulkInsert::stepSqlite()
+{
+    sqlite3_stmt* st = sqliteInsert_;
+    int rc = SQLITE_OK;
+    for (qsizetype i = 0; i < pending_.size() && rc == SQLITE_OK; ++i) {
+        const QVariant& v = pending_[i];
+        const int index = int(i) + 1;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(st, index);
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::QString: {
+            // The value outlives the step: pending_ holds it until cleared.
+            const QString* s = static_cast<const QString*>(v.constData());
+            if (s->isNull())
+                rc = sqlite3_bind_null(st, index);
+            else
+                rc = sqlite3_bind_text16(st, index, s->utf16(), int(s->size() * 2), SQLITE_STATIC);
+            break;
+        }
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(st, index, v.toDouble());
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int64(st, index, v.toLongLong());
+            break;
+        default: {
+            const QString text = v.toString();
+            rc = sqlite3_bind_text16(st, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(st);
+    const QString message = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(sqlite_));
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (rc != SQLITE_DONE)
+        throw Error(QStringLiteral("%1\n(INSERT INTO %2)").arg(message, table_));
 }
 
 QString BulkInsert::statementFor(int rows) const
@@ -60,6 +141,22 @@ QString BulkInsert::statementFor(int rows) const
 
 void BulkInsert::EndRow(qint64 tag)
 {
+    if (postgres_) {
+        if (pending_.size() != columns_.size())
+            throw Error(QStringLiteral("Riga per %1 con %2 valori invece di %3.")
+                            .arg(table_)
+                            .arg(pending_.size())
+                            .arg(columns_.size()));
+        if (pendingRows_ == 0)
+            firstTag_ = tag;
+        lastTag_ = tag;
+        appendCopyRow();
+        copyTags_.push_back(tag);
+        pending_.clear();
+        if (++pendingRows_ == rowsPerStatement_)
+            sendCopy();
+        return;
+    }
     const qsizetype expected = qsizetype(pendingRows_ + 1) * columns_.size();
     if (pending_.size() != expected)
         throw Error(QStringLiteral("Riga per %1 con %2 valori invece di %3.")
@@ -76,13 +173,123 @@ void BulkInsert::EndRow(qint64 tag)
 
 void BulkInsert::Flush()
 {
-    if (pendingRows_ > 0)
+    if (pendingRows_ == 0)
+        return;
+    if (postgres_)
+        sendCopy();
+    else
         send(pendingRows_);
+}
+
+namespace {
+
+// COPY's text format: backslash, tab and line ends escaped; Null is \N.
+void appendCopyText(QByteArray& out, const QByteArray& utf8)
+{
+    for (char c : utf8) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+QString postgresError(PGresult* result, pg_conn* connection)
+{
+    QString text = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(connection)).trimmed();
+    if (text.isEmpty())
+        text = QString::fromUtf8(PQerrorMessage(connection)).trimmed();
+    return text;
+}
+
+} // namespace
+
+void BulkInsert::appendCopyRow()
+{
+    for (qsizetype i = 0; i < pending_.size(); ++i) {
+        if (i > 0)
+            copyData_ += '\t';
+        const QVariant& v = pending_[i];
+        if (v.isNull() || (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isNull())) {
+            copyData_ += "\\N";
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+            copyData_ += QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            copyData_ += QByteArray::number(v.toLongLong());
+            break;
+        case QMetaType::Bool:
+            copyData_ += v.toBool() ? "true" : "false";
+            break;
+        default:
+            appendCopyText(copyData_, v.toString().toUtf8());
+        }
+    }
+    copyData_ += '\n';
+}
+
+void BulkInsert::sendCopy()
+{
+    const QByteArray sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table_, columns_.join(u',')).toUtf8();
+    PGresult* start = PQexec(postgres_, sql.constData());
+    const bool copying = PQresultStatus(start) == PGRES_COPY_IN;
+    QString message = copying ? QString() : postgresError(start, postgres_);
+    PQclear(start);
+    if (copying) {
+        bool sent = PQputCopyData(postgres_, copyData_.constData(), int(copyData_.size())) == 1;
+        sent = PQputCopyEnd(postgres_, sent ? nullptr : "invio dei dati non riuscito") == 1 && sent;
+        while (PGresult* r = PQgetResult(postgres_)) {
+            if (PQresultStatus(r) != PGRES_COMMAND_OK && message.isEmpty()) {
+                message = postgresError(r, postgres_);
+                // "COPY table, line N": name the row the database refused.
+                static const QRegularExpression line(QStringLiteral("COPY \\w+, line (\\d+)"));
+                const auto m = line.match(QString::fromUtf8(PQresultErrorField(r, PG_DIAG_CONTEXT)));
+                const size_t n = m.hasMatch() ? m.captured(1).toULongLong() : 0;
+                if (n >= 1 && n <= copyTags_.size())
+                    firstTag_ = lastTag_ = copyTags_[n - 1];
+            }
+            PQclear(r);
+        }
+        if (!sent && message.isEmpty())
+            message = postgresError(nullptr, postgres_);
+    }
+    if (!message.isEmpty())
+        throw Error(QStringLiteral("%1\n(COPY %2)").arg(message, table_));
+    written_ += pendingRows_;
+    pendingRows_ = 0;
+    copyData_.clear();
+    copyTags_.clear();
 }
 
 void BulkInsert::send(int rows)
 {
-    const QString sql = statementFor(rows);
+    if (sqlite_) {
+        stepSqlite();
+        written_ += rows;
+        pending_.clear();
+        pendingRows_ = 0;
+        return;
+    }
+    const QString sql = rows == rowsPerStatement_ ? batchSql_ : statementFor(rows);
     QSqlQuery& query = connection_->cachedQuery(sql);
     // Statement texts are long: name the table, not the text, in messages.
     execBound(query, pending_, QStringLiteral("INSERT INTO %1").arg(table_));

@@ -7,18 +7,30 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+struct pg_conn;
+
 namespace ado {
 
-// Adds many rows to one table through multi-row INSERT ... VALUES statements,
-// every value bound, each statement prepared once and reused. For rows whose
-// generated keys nobody needs (the articles of a price list). Use it inside a
-// transaction: a batch that fails leaves the rows already sent to the caller's
-// rollback.
+// Adds many rows to one table, every value bound, each statement prepared
+// once and reused. For rows whose generated keys nobody needs (the articles
+// of a price list). Use it inside a transaction: a batch that fails leaves
+// the rows already sent to the caller's rollback.
+//
+// Qt's binding costs more than the inserts themselves, so where the engine's
+// own interface is at hand the rows go through it: on SQLite one single-row
+// INSERT stepped per row, on PostgreSQL COPY ... FROM STDIN in chunks (the
+// values travel as data, never as statement text). Any other driver gets
+// multi-row INSERT ... VALUES statements with bound values.
 class BulkInsert
 {
 public:
     BulkInsert(ConnectionPtr connection, const QString& table, const QStringList& columns,
                int rowsPerStatement = 256);
+    ~BulkInsert();
     BulkInsert(const BulkInsert&) = delete;
     BulkInsert& operator=(const BulkInsert&) = delete;
 
@@ -39,6 +51,9 @@ public:
 
 private:
     void send(int rows);
+    void stepSqlite();
+    void appendCopyRow();
+    void sendCopy();
     QString statementFor(int rows) const;
 
     ConnectionPtr connection_;
@@ -50,6 +65,12 @@ private:
     qint64 firstTag_ = 0;
     qint64 lastTag_ = 0;
     qint64 written_ = 0;
+    QString batchSql_;
+    sqlite3* sqlite_ = nullptr;
+    sqlite3_stmt* sqliteInsert_ = nullptr;
+    pg_conn* postgres_ = nullptr;
+    QByteArray copyData_;
+    std::vector<qint64> copyTags_;
 };
 
 } // namespace ado
