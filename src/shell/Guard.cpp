@@ -1,6 +1,6 @@
 #include "shell/Guard.h"
 
-#include "platform/ado/Error.h"
+#include "platform/Failure.h"
 #include "platform/ui/Services.h"
 
 #include <exception>
@@ -9,9 +9,7 @@ QString CurrentExceptionText()
 {
     try {
         throw;
-    } catch (const ado::Error& e) {
-        return e.message();
-    } catch (const ui::Error& e) {
+    } catch (const Failure& e) {
         return e.message();
     } catch (const std::exception& e) {
         return QString::fromLocal8Bit(e.what());

@@ -1,19 +1,14 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "platform/Failure.h"
 
 namespace ado {
 
 // A failure of the database layer, carrying the database's own words.
-class Error : public std::runtime_error
+class Error : public Failure
 {
 public:
-    explicit Error(const QString& message);
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using Failure::Failure;
 };
 
 } // namespace ado

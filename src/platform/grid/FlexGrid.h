@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Failure.h"
 #include "platform/ado/Recordset.h"
 
 #include <QPixmap>
@@ -42,18 +43,10 @@ class QObject;
 //    colours (0x8000000D is the selection highlight).
 namespace grid {
 
-class Error : public std::runtime_error
+class Error : public Failure
 {
 public:
-    explicit Error(const QString& message)
-        : std::runtime_error(message.toStdString())
-        , message_(message)
-    {
-    }
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using Failure::Failure;
 };
 
 enum ColDataTypeSettings { flexDTDate = 7, flexDTBoolean = 11 };

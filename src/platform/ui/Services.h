@@ -1,11 +1,12 @@
 #pragma once
 
+#include "platform/Failure.h"
+
 #include <QPixmap>
 #include <QString>
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 class QWidget;
 
@@ -44,18 +45,10 @@ struct FileDialogOptions {
     QString InitDir;
 };
 
-class Error : public std::runtime_error
+class Error : public Failure
 {
 public:
-    explicit Error(const QString& message)
-        : std::runtime_error(message.toStdString())
-        , message_(message)
-    {
-    }
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using Failure::Failure;
 };
 
 class Services
