@@ -266,8 +266,14 @@ void frmImport::showEvent(QShowEvent* event)
     static const char* kHooked = "vqActivationHooked";
     if (QMdiArea* area = windows::MdiArea(); area && !property(kHooked).toBool()) {
         setProperty(kHooked, true);
+        // Activation means becoming the active child: the frame losing and
+        // regaining the focus (a message box closing) does not count.
         connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
-            if (w && w->widget() == this)
+            if (!w)
+                return;
+            const bool becameActive = w->widget() == this && lastActiveChild_ != w;
+            lastActiveChild_ = w;
+            if (becameActive)
                 RunGuarded([this] { Form_Activate(); }, kCaption);
         });
     }
@@ -448,12 +454,16 @@ void frmImport::InitializeList(std::int32_t iIndex)
     const QDir folder(ImportFolder);
     if (!ImportFolder.isEmpty() && folder.exists() && folder.isReadable()) {
         names = folder.entryList({QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
-    } else {
+        unreadableFolderReported_.clear();
+    } else if (unreadableFolderReported_ != ImportFolder) {
+        // Said once per folder, not at every refill; the list stays empty.
+        unreadableFolderReported_ = ImportFolder;
         ui::services().SetWindowMousePointer(this, ui::vbDefault);
         ui::services().MsgBox(QStringLiteral("Impossibile leggere la cartella dei file da importare \"%1\".")
                                   .arg(ImportFolder),
                               ui::vbExclamation);
-        return;
+        if (fillGeneration_[k] != generation)
+            return;
     }
 
     const bool priceLists = iIndex == 2;

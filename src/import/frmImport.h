@@ -5,12 +5,14 @@
 #include "import/ImportQuestion.h"
 #include "import/ImportWindowState.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
 
 class QLineEdit;
+class QMdiSubWindow;
 class QPushButton;
 namespace grid {
 class FlexGridView;
@@ -101,4 +103,6 @@ private:
     std::array<int, 3> fillGeneration_{};
     // While a list fills, its row changes do not look up producer details.
     std::array<bool, 3> filling_{};
+    QPointer<QMdiSubWindow> lastActiveChild_;
+    QString unreadableFolderReported_;
 };

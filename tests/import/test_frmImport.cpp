@@ -317,6 +317,12 @@ TEST_P(ImportWindow, UnreadableFolderGivesAMessageAndAnEmptyList)
     EXPECT_EQ(list(0).Rows(), 1);
     ASSERT_EQ(ws.ui().messages.size(), 1u);
     EXPECT_TRUE(ws.ui().messages[0].prompt.contains(ImportFolder));
+    EXPECT_TRUE(list(0).ColHidden(4)); // the empty list is finished as any other
+    showTab(1); // said once, not at every refill
+    EXPECT_EQ(ws.ui().messages.size(), 1u);
+    ImportFolder = ws.importFolder();
+    showTab(0);
+    EXPECT_EQ(column(0, 0), QStringList({"a.txt"}));
 }
 
 TEST_P(ImportWindow, AFillStartedAgainWhileYieldingLeavesEachFileOnce)
