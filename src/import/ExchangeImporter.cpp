@@ -13,7 +13,6 @@
 #include "shell/Varie.h"
 
 #include <QFile>
-#include <QSet>
 
 #include <optional>
 
@@ -163,6 +162,9 @@ ImportOutcome ExchangeImporter::importFamilies(bool statistical, const QString& 
     const QString deleteSql = statistical
                                   ? QStringLiteral("DELETE FROM FAM_STATISTICHE WHERE FAM_STATISTICHE.SIGLA_PRODUTTORE = ?")
                                   : QStringLiteral("DELETE FROM FAM_SCONTI WHERE FAM_SCONTI.SIGLA_PRODUTTORE = ?");
+    const QString deleteOneSql = QStringLiteral("DELETE FROM %1 WHERE SIGLA_PRODUTTORE = ? AND MARCA_PRODUTTORE = ? "
+                                                "AND CODICE = ?")
+                                     .arg(table);
     ImportOutcome outcome;
     qint64 record = 0;
     FileTransaction transaction;
@@ -174,13 +176,11 @@ ImportOutcome ExchangeImporter::importFamilies(bool statistical, const QString& 
         const ado::ConnectionPtr connection = DbConnection;
         NewRecordset(DbRecordset, table);
 
-        // Producers whose old families are gone already: each is replaced
-        // once, however many blocks of its records the file holds.
-        QSet<QString> replaced;
-        auto replace = [&](const QString& producer) {
-            runCommand(deleteSql, {producer});
-            replaced.insert(producer);
-        };
+        // The file's producer (that of record 2) has its families replaced
+        // as a whole. Records of another producer replace only the families
+        // they name: importing the file again leaves each once, and that
+        // producer's other families, loaded from its own file, stay.
+        QString fileProducer;
 
         RecordWalker walker(file, kFamilyRecordLength);
         while (walker.Next()) {
@@ -200,16 +200,17 @@ ImportOutcome ExchangeImporter::importFamilies(bool statistical, const QString& 
                     return declined();
                 transaction.Begin(connection);
                 DbRecordset->Open();
-                replace(producer);
+                runCommand(deleteSql, {producer});
+                fileProducer = producer;
             }
             if (producer.isEmpty())
                 break;
-            if (!replaced.contains(producer))
-                replace(producer);
             requireComplete(walker);
             const FamilyRecord family = FamilyRecord::FromRecord(bytes);
             if (family.brand.isEmpty() || family.code.isEmpty())
                 continue;
+            if (producer != fileProducer)
+                runCommand(deleteOneSql, {family.producer, family.brand, family.code});
             DbRecordset->AddNew();
             DbRecordset->Fields(QStringLiteral("SIGLA_PRODUTTORE")) = family.producer;
             DbRecordset->Fields(QStringLiteral("MARCA_PRODUTTORE")) = family.brand;

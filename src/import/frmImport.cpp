@@ -430,6 +430,7 @@ void frmImport::InitializeList(std::int32_t iIndex)
 {
     if (iIndex < 0 || iIndex > 2)
         return;
+    const windows::BusyScope busy(this); // the fill yields; the window may be closed meanwhile
     const size_t k = size_t(iIndex);
     const int generation = ++fillGeneration_[k];
     grid::FlexGrid& g = fgList[k]->grid();
@@ -568,6 +569,7 @@ void frmImport::InitializeList(std::int32_t iIndex)
 
 void frmImport::cmdImport_Click(std::int16_t Index)
 {
+    const windows::BusyScope busy(this);
     ui::services().SetScreenMousePointer(ui::vbHourglass);
     ui::services().DoEvents();
     grid::FlexGrid& g = fgList[size_t(Index)]->grid();
@@ -606,6 +608,7 @@ void frmImport::cmdDelete_Click(std::int16_t Index)
     if (ui::services().MsgBox(QStringLiteral("Si è proprio sicuri di volere eliminare i file selezionati ?"), ui::vbYesNo)
         != ui::vbYes)
         return;
+    const windows::BusyScope busy(this);
     ui::services().SetScreenMousePointer(ui::vbHourglass);
     ui::services().DoEvents();
     grid::FlexGrid& g = fgList[size_t(Index)]->grid();

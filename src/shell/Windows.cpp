@@ -22,6 +22,19 @@ std::map<QString, Entry>& registry()
     return entries;
 }
 
+// Windows with a handler under way, and what to delete when the last ends.
+std::map<QWidget*, int>& busyCounts()
+{
+    static std::map<QWidget*, int> counts;
+    return counts;
+}
+
+std::map<QWidget*, QPointer<QWidget>>& pendingDeletes()
+{
+    static std::map<QWidget*, QPointer<QWidget>> pending;
+    return pending;
+}
+
 QPointer<QMdiArea>& mdiArea()
 {
     static QPointer<QMdiArea> area;
@@ -131,15 +144,16 @@ void Unload(const QString& name)
     QMdiSubWindow* frame = e->frame;
     e->instance = nullptr;
     e->frame = nullptr;
+    QWidget* doomed = frame ? static_cast<QWidget*>(frame) : w;
     if (frame) {
         if (QMdiArea* area = mdiArea())
             area->removeSubWindow(frame);
-        frame->hide();
-        frame->deleteLater();
-    } else {
-        w->hide();
-        w->deleteLater();
     }
+    doomed->hide();
+    if (busyCounts().count(w))
+        pendingDeletes()[w] = doomed;
+    else
+        doomed->deleteLater();
 }
 
 void UnloadAll()
@@ -156,6 +170,26 @@ void SetMdiArea(QMdiArea* area)
 QMdiArea* MdiArea()
 {
     return mdiArea();
+}
+
+BusyScope::BusyScope(QWidget* window)
+    : window_(window)
+{
+    ++busyCounts()[window_];
+}
+
+BusyScope::~BusyScope()
+{
+    auto it = busyCounts().find(window_);
+    if (--it->second > 0)
+        return;
+    busyCounts().erase(it);
+    auto pending = pendingDeletes().find(window_);
+    if (pending == pendingDeletes().end())
+        return;
+    if (pending->second)
+        pending->second->deleteLater();
+    pendingDeletes().erase(pending);
 }
 
 void ResetRegistry()

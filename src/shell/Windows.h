@@ -44,4 +44,20 @@ QMdiArea* MdiArea();
 // For tests: forget every registration (instances are unloaded).
 void ResetRegistry();
 
+// Held by a window's handler that yields to the event loop. Unloading the
+// window meanwhile hides it and drops it from the registry at once; the
+// window itself is deleted only after the last such handler has returned, so
+// the handler never runs on a deleted window.
+class BusyScope
+{
+public:
+    explicit BusyScope(QWidget* window);
+    ~BusyScope();
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    QWidget* window_;
+};
+
 } // namespace windows

@@ -10,7 +10,9 @@
 #include "shell/Main.h"
 #include "shell/Windows.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -129,14 +131,16 @@ TEST_P(ImportWindow, PriceListsSortNewestFirstAndOlderListsExpire)
     addPriceList("abc_old.txt", "ABC", "20250615");            // loaded, but superseded
     addPriceList("abc_new.txt", "ABC", "20260131", "000002");  // newest: keeps its colour
     addPriceList("abc_mid.txt", "ABC", "20251231", "000003");
+    addPriceList("abc_bad.txt", "ABC", "00000000", "000009");  // no date: never the newest
     addPriceList("ab_blank.txt", "AB", "20240101");            // "AB " is another producer field
     addPriceList("ab_other.txt", "AB", "20230101");
     open();
     showTab(2);
     grid::FlexGrid& g = list(2);
-    EXPECT_EQ(column(2, 0), QStringList({"ab_blank.txt", "ab_other.txt", "abc_new.txt", "abc_mid.txt", "abc_old.txt"}));
-    const std::vector<std::uint32_t> expected = {0xFFFFFF, 0xC0C0C0, 0xFFFFFF, 0xC0C0C0, 0xC0C0C0};
-    for (int r = 1; r <= 5; ++r)
+    EXPECT_EQ(column(2, 0),
+              QStringList({"ab_blank.txt", "ab_other.txt", "abc_new.txt", "abc_mid.txt", "abc_old.txt", "abc_bad.txt"}));
+    const std::vector<std::uint32_t> expected = {0xFFFFFF, 0xC0C0C0, 0xFFFFFF, 0xC0C0C0, 0xC0C0C0, 0xC0C0C0};
+    for (int r = 1; r <= 6; ++r)
         EXPECT_EQ(colour(2, r), expected[size_t(r - 1)]) << r;
     EXPECT_EQ(g.TextMatrix(5, 4), "True"); // grey, still marked loaded
     EXPECT_EQ(g.TextMatrix(3, 4), "");
@@ -431,6 +435,41 @@ TEST(ImportWindowOpening, MainWindowOpensItMaximizedWithTabZeroFilled)
     // Opening it again keeps the same window.
     main.mnuImpListini->trigger();
     EXPECT_EQ(windows::Find<frmImport>("frmImport"), w);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImportWindowClosing, ClosedWhileItsListFillYieldsTheFillEndsOnALiveWindow)
+{
+    Workspace ws(Engine::Sqlite);
+    for (int i = 0; i < 60; ++i) {
+        FamilyFile f;
+        f.rows.push_back({"AAA", "AAA", "F1", "Uno"});
+        ws.AddImportFile(QStringLiteral("f%1.txt").arg(i), f.Bytes());
+    }
+    Main main;
+    main.show();
+    RegisterImportWindows();
+    main.mnuImpListini->trigger();
+    QPointer<frmImport> w = windows::Find<frmImport>("frmImport");
+    ASSERT_TRUE(w);
+    bool closed = false;
+    ws.ui().onDoEvents = [&] {
+        if (!closed && w) {
+            closed = true;
+            w->cmdClose->click(); // the user closes the window during the yield
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
+    w->InitializeList(0);
+    ws.ui().onDoEvents = nullptr;
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(windows::Find("frmImport"), nullptr);
+    ASSERT_TRUE(w); // still there while its fill ran
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w); // and gone once it returned
 }
 
 } // namespace

@@ -126,16 +126,17 @@ TEST_P(Import, FamilyRecordsSkippedAndEndOfData)
     }
 }
 
-TEST_P(Import, EveryProducerOfAFamilyFileIsReplacedOnce)
+TEST_P(Import, EveryFamilyOfAFileIsInTheTableOnce)
 {
-    // XYZ is loaded but ABC, the producer of record 2, is not: no question,
-    // and XYZ's old families still make way for the file's.
+    // XYZ is loaded but ABC, the producer of record 2, is not: no question.
+    // The file's XYZ families replace those of the same code; XYZ's others stay.
     addFamily("FAM_SCONTI", {"XYZ", "XY1", "X0", "Vecchia"});
+    addFamily("FAM_SCONTI", {"XYZ", "XY1", "X1", "Sostituita"});
     const FamilyFile file{.rows = {{"ABC", "AB1", "F1", "Uno"}, {"ABC", "AB1", "F2", "Due"},
                                    {"XYZ", "XY1", "X1", "Tre"}, {"XYZ", "XY1", "X2", "Quattro"},
                                    {"ABC", "AB1", "F3", "Cinque"}}};
-    const QStringList expected = {"ABC|AB1|F1|Uno", "ABC|AB1|F2|Due", "ABC|AB1|F3|Cinque", "XYZ|XY1|X1|Tre",
-                                  "XYZ|XY1|X2|Quattro"};
+    const QStringList expected = {"ABC|AB1|F1|Uno", "ABC|AB1|F2|Due", "ABC|AB1|F3|Cinque", "XYZ|XY1|X0|Vecchia",
+                                  "XYZ|XY1|X1|Tre", "XYZ|XY1|X2|Quattro"};
     ASSERT_TRUE(importDiscounts("f.txt", file).Imported());
     EXPECT_TRUE(window.questions.empty());
     EXPECT_EQ(FamilyRows(ws, "FAM_SCONTI"), expected);

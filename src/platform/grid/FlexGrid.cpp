@@ -651,7 +651,10 @@ SortKey makeKey(const QString& text, bool dateColumn)
         k.number = double(d->toJulianDay());
         return k;
     }
-    k.kind = 3;
+    // In a date column, text that is no date ranks with the empty cells,
+    // below every date: a descending sort keeps real dates first.
+    if (!dateColumn)
+        k.kind = 3;
     return k;
 }
 
