@@ -32,6 +32,16 @@ int maxBoundValues(Connection& connection)
     return 999;
 }
 
+// The driver's handle is driven through the SQLite library we link; that is
+// sound only when the driver runs on the same library (a driver built with its
+// own copy of SQLite is left to the generic path).
+bool sameSqliteLibrary(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT sqlite_version()")) && q.next()
+           && q.value(0).toString() == QString::fromLatin1(sqlite3_libversion());
+}
+
 } // namespace
 
 BulkInsert::BulkInsert(ConnectionPtr connection, const QString& table, const QStringList& columns,
@@ -45,7 +55,7 @@ BulkInsert::BulkInsert(ConnectionPtr connection, const QString& table, const QSt
     if (columns_.isEmpty())
         throw Error(QStringLiteral("Nessuna colonna per l'inserimento in %1.").arg(table_));
     const QVariant handle = connection_->database().driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0 && sameSqliteLibrary(connection_->database()))
         sqlite_ = *static_cast<sqlite3* const*>(handle.constData());
     else if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0))
         postgres_ = *static_cast<PGconn* const*>(handle.constData());
