@@ -113,7 +113,7 @@ QString Workspace::AddImportFile(const QString& name, const QByteArray& bytes)
 ado::ConnectionPtr Workspace::connection()
 {
     auto c = std::make_shared<ado::Connection>();
-    c->ConnectionString = BuildConnectionString(root().isEmpty() ? QString() : DbFolder + DbFileName);
+    c->ConnectionString = BuildConnectionString(DbLocation());
     c->Open();
     return c;
 }

@@ -79,12 +79,17 @@ QString databaseMessage(const QSqlError& error)
     return text;
 }
 
+Error statementError(const QSqlError& error, const QString& sql)
+{
+    return Error(QStringLiteral("%1\n(%2)").arg(databaseMessage(error), sql));
+}
+
 void execBound(QSqlQuery& query, const QVariantList& params, const QString& sqlForMessage)
 {
     for (qsizetype i = 0; i < params.size(); ++i)
         query.bindValue(int(i), params[i]);
     if (!query.exec())
-        throw Error(QStringLiteral("%1\n(%2)").arg(databaseMessage(query.lastError()), sqlForMessage));
+        throw statementError(query.lastError(), sqlForMessage);
 }
 
 Connection::~Connection()
@@ -141,7 +146,7 @@ QSqlQuery& Connection::cachedQuery(const QString& sql)
     auto query = std::make_unique<QSqlQuery>(database());
     query->setForwardOnly(true);
     if (!query->prepare(sql))
-        throw Error(QStringLiteral("%1\n(%2)").arg(databaseMessage(query->lastError()), sql));
+        throw statementError(query->lastError(), sql);
     return *statements.emplace(sql, std::move(query)).first->second;
 }
 
@@ -154,11 +159,11 @@ int Connection::Execute(const QString& sql, const QVariantList& params, int)
         // Without values there is nothing to bind, and some statements
         // (definitions on PostgreSQL) cannot be prepared at all.
         if (!query.exec(sql))
-            throw Error(QStringLiteral("%1\n(%2)").arg(databaseMessage(query.lastError()), sql));
+            throw statementError(query.lastError(), sql);
         return query.numRowsAffected();
     }
     if (!query.prepare(sql))
-        throw Error(QStringLiteral("%1\n(%2)").arg(databaseMessage(query.lastError()), sql));
+        throw statementError(query.lastError(), sql);
     execBound(query, params, sql);
     return query.numRowsAffected();
 }

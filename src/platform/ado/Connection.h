@@ -67,6 +67,10 @@ void closeAllPooledConnections();
 // The database's own words for a failed statement or open.
 QString databaseMessage(const QSqlError& error);
 
+// A failed statement: the database's words, then the statement.
+class Error;
+Error statementError(const QSqlError& error, const QString& sql);
+
 // Runs a prepared query with its values bound; throws ado::Error on failure.
 void execBound(QSqlQuery& query, const QVariantList& params, const QString& sqlForMessage);
 

@@ -28,6 +28,11 @@ const QRegularExpression& selectAllPattern()
     return re;
 }
 
+Error noCurrentRecord()
+{
+    return Error(QStringLiteral("EOF o BOF è True, oppure il record corrente è stato eliminato."));
+}
+
 bool isSelect(const QString& sql)
 {
     static const QRegularExpression re(QStringLiteral("^\\s*\\(*\\s*(SELECT|WITH)\\b"),
@@ -126,7 +131,7 @@ void Recordset::fetch()
         own.emplace(ActiveConnection->database());
         own->setForwardOnly(true);
         if (!own->exec(Source))
-            throw Error(QStringLiteral("%1\n(%2)").arg(databaseMessage(own->lastError()), Source));
+            throw statementError(own->lastError(), Source);
         q = &*own;
     } else {
         q = &ActiveConnection->cachedQuery(Source);
@@ -153,8 +158,7 @@ void Recordset::fetch()
 
 void Recordset::Close()
 {
-    if (!open_)
-        throw Error(QStringLiteral("Operazione non consentita: il recordset è chiuso."));
+    requireOpen();
     open_ = false;
     mode_ = Mode::Closed;
     rows_.clear();
@@ -164,16 +168,12 @@ void Recordset::Close()
 
 bool Recordset::Eof()
 {
-    if (!open_)
-        throw Error(QStringLiteral("Operazione non consentita: il recordset è chiuso."));
     fetch();
     return position_ >= qsizetype(rows_.size());
 }
 
 bool Recordset::Bof()
 {
-    if (!open_)
-        throw Error(QStringLiteral("Operazione non consentita: il recordset è chiuso."));
     fetch();
     return rows_.empty() || position_ < 0;
 }
@@ -188,7 +188,7 @@ void Recordset::MoveNext()
 {
     fetch();
     if (position_ >= qsizetype(rows_.size()))
-        throw Error(QStringLiteral("EOF o BOF è True, oppure il record corrente è stato eliminato."));
+        throw noCurrentRecord();
     ++position_;
 }
 
@@ -196,7 +196,7 @@ void Recordset::MovePrevious()
 {
     fetch();
     if (position_ < 0)
-        throw Error(QStringLiteral("EOF o BOF è True, oppure il record corrente è stato eliminato."));
+        throw noCurrentRecord();
     --position_;
 }
 
@@ -262,7 +262,7 @@ QVariant Recordset::valueAt(int index)
         return pending_.value(index);
     fetch();
     if (position_ < 0 || position_ >= qsizetype(rows_.size()))
-        throw Error(QStringLiteral("EOF o BOF è True, oppure il record corrente è stato eliminato."));
+        throw noCurrentRecord();
     return rows_[size_t(position_)].value(index);
 }
 

@@ -71,7 +71,6 @@ public:
     void MovePrevious();
     void MoveLast();
     int RecordCount();
-    int AbsolutePosition() { fetch(); return int(position_); }
 
     int FieldCount();
     QStringList FieldNames();
