@@ -1,3 +1,6 @@
+#include "explorers/families/FamilyExplorerRegistration.h"
+#include "explorers/prices/PriceExplorerRegistration.h"
+#include "explorers/prototypes/PrototypeExplorerRegistration.h"
 #include "import/ImportWindowRegistration.h"
 #include "platform/ado/Connection.h"
 #include "shell/Main.h"
@@ -9,6 +12,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VukQuira"));
     RegisterImportWindows();
+    RegisterPriceExplorer();
+    RegisterFamilyExplorers();
+    RegisterPrototypeExplorers();
     int rc = 0;
     {
         Main frame;

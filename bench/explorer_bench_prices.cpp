@@ -1,0 +1,10 @@
+// The price-list explorer's figures.
+#include "ExplorerBench.h"
+
+namespace explorerbench {
+
+void RunPriceExplorer(Engine)
+{
+}
+
+} // namespace explorerbench

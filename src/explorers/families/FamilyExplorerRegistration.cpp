@@ -1,0 +1,7 @@
+#include "explorers/families/FamilyExplorerRegistration.h"
+
+#include "shell/Windows.h"
+
+void RegisterFamilyExplorers()
+{
+}

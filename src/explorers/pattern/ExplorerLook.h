@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+class QLabel;
+class QWidget;
+namespace grid {
+class FlexGrid;
+}
+
+// The look every explorer gives its tree, list and labels when it opens.
+// The windows differ only in the few points these take as arguments.
+namespace explorerlook {
+
+// A one-column outline tree without fixed rows or columns, 50 twips from the
+// window's left edge. redrawAfterLook: the family explorers also turn painting
+// back on after the look is set.
+void ApplyTreeLook(grid::FlexGrid& tree, QWidget* treeControl, bool redrawAfterLook);
+
+// A borderless list of three columns with one header row and no fixed columns.
+void ApplyListLook(grid::FlexGrid& list);
+
+// The frame lblDir (Tahoma bold, dirFontSize points, the tree's background,
+// a single border) and the status label lblSelection (Tahoma 8, blue,
+// right-aligned, transparent); both captions emptied.
+void ApplyLabelsLook(QLabel* lblDir, QLabel* lblSelection, std::uint32_t treeBackColor, int dirFontSize);
+
+} // namespace explorerlook

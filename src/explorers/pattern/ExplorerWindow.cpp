@@ -1,0 +1,354 @@
+#include "explorers/pattern/ExplorerWindow.h"
+
+#include "platform/grid/CellFormat.h"
+#include "platform/grid/FlexGridView.h"
+#include "platform/ui/Services.h"
+#include "platform/ui/Twips.h"
+#include "shell/Guard.h"
+#include "shell/Windows.h"
+
+#include <QDir>
+#include <QDrag>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QStyle>
+
+#include <cmath>
+
+QString StandardHeaderTooltip()
+{
+    return QStringLiteral("Click headers to sort columns, shift-drag selected files into NotePad or Word.");
+}
+
+ExplorerWindow::ExplorerWindow(ExplorerTexts texts, QWidget* parent)
+    : QWidget(parent)
+    , texts_(std::move(texts))
+{
+    setWindowTitle(texts_.caption);
+
+    fgTree = new grid::FlexGridView(this);
+    fgTree->setObjectName(QStringLiteral("fgTree"));
+    fgList = new grid::FlexGridView(this);
+    fgList->setObjectName(QStringLiteral("fgList"));
+    lblDir = new QLabel(this);
+    lblDir->setObjectName(QStringLiteral("lblDir"));
+    lblDir->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblDir->lower(); // a frame behind the list
+    lblSelection = new QLabel(this);
+    lblSelection->setObjectName(QStringLiteral("lblSelection"));
+    picDrag = new QLabel(this);
+    picDrag->setObjectName(QStringLiteral("picDrag"));
+    picDrag->setCursor(Qt::SizeHorCursor);
+    picDrag->installEventFilter(this);
+
+    // The tree's own pictures: a folder for the root, a page for every node.
+    const QStyle* st = style();
+    imgFolder = st->standardIcon(QStyle::SP_DirIcon).pixmap(16, 16);
+    imgFile = st->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16);
+
+    ui::twips::Move(fgTree, 50, 600, 4000, 5000);
+    ui::twips::Move(fgList, 4150, 600, 6000, 5000);
+    ui::twips::Move(lblDir, 4100, 105, 6100, 5600);
+    ui::twips::Move(lblSelection, 4150, 285, 6000, 315);
+    ui::twips::Move(picDrag, 4050, 0, 50, 6000);
+
+    wireCommonHandlers();
+}
+
+ExplorerWindow::~ExplorerWindow() = default;
+
+grid::FlexGrid& ExplorerWindow::tree() const
+{
+    return fgTree->grid();
+}
+
+grid::FlexGrid& ExplorerWindow::list() const
+{
+    return fgList->grid();
+}
+
+void ExplorerWindow::guarded(const std::function<void()>& action)
+{
+    RunGuarded(action, windowTitle());
+}
+
+void ExplorerWindow::wireCommonHandlers()
+{
+    grid::FlexGrid& l = list();
+    grid::FlexGrid& t = tree();
+    l.BeforeMouseDown = [this](int button, int shift, float x, float y, bool& cancel) {
+        guarded([&] { fgList_BeforeMouseDown(button, shift, x, y, cancel); });
+    };
+    l.OLEStartDrag = [this](grid::DragData& data, int& effects) { guarded([&] { fgList_OLEStartDrag(data, effects); }); };
+    l.MouseMove = [this](int button, int shift, float x, float y) {
+        guarded([&] { fgList_MouseMove(button, shift, x, y); });
+    };
+    l.DragDrop = [this](QObject* source, float x, float y) { guarded([&] { fgList_DragDrop(source, x, y); }); };
+    t.DragDrop = [this](QObject* source, float x, float y) { guarded([&] { fgTree_DragDrop(source, x, y); }); };
+    t.BeforeCollapse = [this](int row, int state, bool& cancel) {
+        guarded([&] { fgTree_BeforeCollapse(row, state, cancel); });
+    };
+    t.DblClick = [this] { guarded([this] { fgTree_DblClick(); }); };
+    t.KeyDown = [this](int& keyCode, int shift) { guarded([&] { fgTree_KeyDown(keyCode, shift); }); };
+}
+
+bool ExplorerWindow::isUnloaded() const
+{
+    // The registry forgets a window the moment it is unloaded; a window that
+    // was never registered (a test's own instance) stays loaded.
+    const QString name = objectName();
+    if (name.isEmpty() || !windows::IsRegistered(name))
+        return false;
+    return windows::Find(name) != this;
+}
+
+bool ExplorerWindow::yieldDuringFill(int generation)
+{
+    ui::services().DoEvents();
+    return fillIsCurrent(generation);
+}
+
+// ---------------------------------------------------------------- handlers
+
+void ExplorerWindow::fgList_BeforeMouseDown(int, int Shift, float, float, bool& Cancel)
+{
+    if (Shift & grid::vbShiftMask) {
+        Cancel = true;
+        list().OLEDrag();
+    }
+}
+
+void ExplorerWindow::fgList_OLEStartDrag(grid::DragData& Data, int&)
+{
+    grid::FlexGrid& t = tree();
+    grid::FlexGrid& l = list();
+    const QString prefix = t.RowData(t.Row()).toString() + u'\\';
+    QString text;
+    for (int i = 0; i < l.SelectedRows(); ++i) {
+        if (!text.isEmpty())
+            text += u'\t';
+        text += prefix + l.TextMatrix(l.SelectedRow(i), 0);
+    }
+    Data.SetData(text, 15);
+}
+
+void ExplorerWindow::fgList_MouseMove(int Button, int, float, float)
+{
+    const grid::FlexGrid& l = list();
+    const QString tip = (Button == 0 && l.MouseRow() == 0 && l.Rows() > 1) ? texts_.headerTooltip : QString();
+    if (tip != fgList->toolTip())
+        fgList->setToolTip(tip);
+}
+
+QString ExplorerWindow::listToolTip() const
+{
+    return fgList->toolTip();
+}
+
+void ExplorerWindow::fgList_DragDrop(QObject*, float X, float)
+{
+    ui::twips::SetWidth(fgTree, int(std::lround(float(ui::twips::Left(fgTree)) + float(ui::twips::Width(fgTree)) + X)));
+    UpdateLayout();
+}
+
+void ExplorerWindow::fgTree_DragDrop(QObject*, float X, float)
+{
+    // A drop left of the tree's own edge would give it no width at all.
+    if (X >= 0)
+        ui::twips::SetWidth(fgTree, int(std::lround(X)));
+    UpdateLayout();
+}
+
+void ExplorerWindow::picDrag_MouseDown(int Button, int, float, float)
+{
+    if (Button != grid::vbLeftButton)
+        return;
+    ui::twips::SetHeight(picDrag, 32000);
+    ui::twips::SetTop(picDrag, -10000);
+    picDrag->raise();
+}
+
+void ExplorerWindow::fgTree_BeforeCollapse(int Row, int State, bool& Cancel)
+{
+    grid::FlexGrid& t = tree();
+    if (t.Redraw() == 0)
+        return;
+    if (Row < 0) {
+        Cancel = true;
+        return;
+    }
+    if (State == grid::flexOutlineCollapsed)
+        return;
+    if (Row >= t.Rows() - 1)
+        return;
+    if (t.IsSubtotal(Row) && t.TextMatrix(Row + 1, 0).isEmpty()) {
+        t.RemoveItem(Row + 1);
+        LoadCollapsedNode(Row);
+    }
+}
+
+void ExplorerWindow::fgTree_DblClick()
+{
+    grid::FlexGrid& t = tree();
+    const int row = t.Row();
+    if (row < 0 || row >= t.Rows())
+        return;
+    t.SetIsCollapsed(row, t.IsCollapsed(row) == grid::flexOutlineCollapsed ? grid::flexOutlineExpanded
+                                                                          : grid::flexOutlineCollapsed);
+}
+
+void ExplorerWindow::fgTree_KeyDown(int& KeyCode, int)
+{
+    grid::FlexGrid& t = tree();
+    const int row = t.Row();
+    if (row < 0 || row >= t.Rows())
+        return;
+    if (KeyCode == 37)
+        t.SetIsCollapsed(row, grid::flexOutlineCollapsed);
+    else if (KeyCode == 39)
+        t.SetIsCollapsed(row, grid::flexOutlineExpanded);
+}
+
+void ExplorerWindow::Form_Resize()
+{
+    UpdateLayout();
+}
+
+void ExplorerWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    guarded([this] { Form_Resize(); });
+}
+
+bool ExplorerWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == picDrag && event->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        const int button = me->button() == Qt::LeftButton ? grid::vbLeftButton
+                           : me->button() == Qt::RightButton ? grid::vbRightButton
+                                                               : grid::vbMiddleButton;
+        const int shift = (me->modifiers() & Qt::ShiftModifier ? grid::vbShiftMask : 0)
+                          | (me->modifiers() & Qt::ControlModifier ? grid::vbCtrlMask : 0)
+                          | (me->modifiers() & Qt::AltModifier ? grid::vbAltMask : 0);
+        guarded([&] {
+            picDrag_MouseDown(button, shift, float(ui::twips::fromPixelsX(int(me->position().x()))),
+                              float(ui::twips::fromPixelsY(int(me->position().y()))));
+        });
+        if (button == grid::vbLeftButton) {
+            // The manual drag: the grids take the drop and set the tree's width.
+            auto* drag = new QDrag(picDrag);
+            drag->setMimeData(new QMimeData);
+            drag->exec(Qt::MoveAction);
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- labels
+
+void ExplorerWindow::UpdateFileSelectionLabel()
+{
+    grid::FlexGrid& l = list();
+    const auto n = std::int16_t(l.SelectedRows());
+    if (n >= 2) {
+        const double sum = l.Aggregate(grid::flexSTSum, -1, 1, -1, 1);
+        lblSelection->setText(QString::number(n) + texts_.selectionText
+                              + grid::format::apply(QString::number(sum, 'f', 2), QStringLiteral("#,##0"))
+                              + QStringLiteral("k) "));
+    } else {
+        lblSelection->setText(QString::number(l.Rows() - 1) + texts_.rowText);
+    }
+}
+
+void ExplorerWindow::ShowObjectCount(std::int16_t& n)
+{
+    if (list().SelectedRows() >= 2)
+        return;
+    lblSelection->setText(QString::number(n) + QStringLiteral(" Oggetti "));
+}
+
+QString ExplorerWindow::CodeAfterFirstDash(const QString& nodeText)
+{
+    const qsizetype dash = nodeText.indexOf(u'-');
+    if (dash < 0)
+        return {};
+    QString code = nodeText.mid(dash + 1);
+    qsizetype i = 0;
+    while (i < code.size() && code.at(i) == u' ')
+        ++i;
+    return code.mid(i);
+}
+
+void ExplorerWindow::ShowFolderFiles()
+{
+    grid::FlexGrid& t = tree();
+    grid::FlexGrid& l = list();
+    lblDir->setText(u' ' + t.Text());
+    lblSelection->setText(QString());
+    l.SetRows(1);
+    const QString path = t.RowData(t.Row()).toString();
+    if (path.isEmpty())
+        return;
+    const int saved = t.Row();
+    const QDir folder(path + QDir::separator());
+    if (!folder.exists() || !folder.isReadable()) {
+        lblSelection->setText(QStringLiteral("Cannot read ") + path);
+        return;
+    }
+    const windows::BusyScope busy(this);
+    const int generation = beginFill();
+    ui::services().SetWindowMousePointer(this, ui::vbHourglass);
+    const bool pause = texts_.folderListingPausesRedraw;
+    if (pause) {
+        l.Refresh();
+        l.SetRedraw(0);
+    }
+    const QFileInfoList entries = folder.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& entry : entries) {
+        // Cells are set one by one: a name may hold a tab.
+        l.AddItem(QString());
+        const int r = l.Rows() - 1;
+        l.SetTextMatrix(r, 0, entry.fileName());
+        if (l.Cols() > 1)
+            l.SetTextMatrix(r, 1, QString::number(double(entry.size()) / 1024.0));
+        if (l.Cols() > 2)
+            l.SetTextMatrix(r, 2, QLocale().toString(entry.lastModified(), QLocale::ShortFormat));
+        if (l.Rows() % 25 == 0) {
+            if (pause)
+                l.SetRedraw(2);
+            l.Refresh();
+            const bool goOn = yieldDuringFill(generation);
+            if (!goOn)
+                return;
+            if (pause)
+                l.SetRedraw(0);
+        }
+        if (t.Row() != saved)
+            break;
+    }
+    if (pause)
+        l.SetRedraw(1);
+    ui::services().SetWindowMousePointer(this, ui::vbDefault);
+    UpdateFileSelectionLabel();
+}
+
+// ---------------------------------------------------------------- layout
+
+bool ExplorerWindow::moveTwips(QWidget* control, float left, float top, float width, float height)
+{
+    if (!control || !(width >= 0) || !(height >= 0) || !std::isfinite(left) || !std::isfinite(top))
+        return false;
+    ui::twips::Move(control, int(std::lround(left)), int(std::lround(top)), int(std::lround(width)),
+                    int(std::lround(height)));
+    return true;
+}
+
+std::int16_t ExplorerWindow::twoPixelsInTwips()
+{
+    return std::int16_t(std::lround(2 * ui::services().TwipsPerPixelX()));
+}

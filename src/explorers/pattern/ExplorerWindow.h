@@ -1,0 +1,120 @@
+#pragma once
+
+#include "platform/grid/FlexGrid.h"
+
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+
+class QLabel;
+namespace grid {
+class FlexGridView;
+}
+
+// What one explorer window says in its own words; everything else of the
+// pattern is the same in every explorer.
+struct ExplorerTexts {
+    QString caption;       // window caption; also the title of "Non ci sono valori"
+    QString selectionText; // between the count and the sum when rows are selected
+    QString rowText;       // after the row count otherwise
+    QString headerTooltip; // over the list's header row
+    // The folder listing stops painting while it fills.
+    bool folderListingPausesRedraw = false;
+};
+
+// The tooltip most explorers show over the list's header.
+QString StandardHeaderTooltip();
+
+// The explorer window pattern: an outline tree fgTree on the left, a list
+// fgList on the right, the splitter picDrag between them, the frame lblDir
+// and the status label lblSelection over the list. The common handlers live
+// here once; each window gives its texts, its tree levels, its list and its
+// layout.
+class ExplorerWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    ExplorerWindow(ExplorerTexts texts, QWidget* parent = nullptr);
+    ~ExplorerWindow() override;
+
+    // ---- the public procedures every explorer provides
+    virtual void ExpandRow(std::int32_t r) = 0;
+    virtual void InitControls() = 0;
+    virtual void UpdateLayout() = 0;
+    virtual void ShowFirstLevel() = 0;
+
+    // ---- controls
+    grid::FlexGridView* fgTree = nullptr;
+    grid::FlexGridView* fgList = nullptr;
+    QLabel* picDrag = nullptr;
+    QLabel* lblDir = nullptr;
+    QLabel* lblSelection = nullptr;
+    QPixmap imgFolder;
+    QPixmap imgFile;
+
+    grid::FlexGrid& tree() const;
+    grid::FlexGrid& list() const;
+    const ExplorerTexts& texts() const { return texts_; }
+
+    // ---- common handlers
+    void fgList_BeforeMouseDown(int Button, int Shift, float X, float Y, bool& Cancel);
+    void fgList_OLEStartDrag(grid::DragData& Data, int& AllowedEffects);
+    void fgList_MouseMove(int Button, int Shift, float X, float Y);
+    void fgList_DragDrop(QObject* Source, float X, float Y);
+    void fgTree_DragDrop(QObject* Source, float X, float Y);
+    void picDrag_MouseDown(int Button, int Shift, float X, float Y);
+    void fgTree_BeforeCollapse(int Row, int State, bool& Cancel);
+    void fgTree_DblClick();
+    void fgTree_KeyDown(int& KeyCode, int Shift);
+    void Form_Resize();
+
+    // ---- the pattern's own procedures
+    void UpdateFileSelectionLabel();
+    void ShowObjectCount(std::int16_t& n);
+    void ShowFolderFiles();
+
+    // The list's current tooltip (what the view shows over it).
+    QString listToolTip() const;
+
+    // True once the window has been unloaded (closed from outside); a handler
+    // that yielded stops at once when it finds it so.
+    bool isUnloaded() const;
+
+protected:
+    // Step 5 of the placeholder expansion: loads the node whose placeholder
+    // row was just removed. Most windows fill its children.
+    virtual void LoadCollapsedNode(int row) { ExpandRow(row); }
+
+    // The text after the first "-" of a producer node's text, leading blanks
+    // removed: the producer code. Names may hold "-" themselves, so windows
+    // that know the code keep it beside the text (producerCodeOf).
+    static QString CodeAfterFirstDash(const QString& nodeText);
+
+    // A list fill that yields takes a new generation; it goes on after a
+    // yield only while no newer fill started and the window is still loaded.
+    int beginFill() { return ++fillGeneration_; }
+    bool fillIsCurrent(int generation) const { return generation == fillGeneration_ && !isUnloaded(); }
+    // Yields to the event loop; false when the fill must stop.
+    bool yieldDuringFill(int generation);
+
+    // Runs a handler inside the window's guard: a failure becomes a message.
+    void guarded(const std::function<void()>& action);
+
+    // Places a control in twips; a negative size leaves it as it was (the
+    // layout goes on with the next control). Values are single precision, as
+    // the layout formulas compute them.
+    static bool moveTwips(QWidget* control, float left, float top, float width, float height);
+    // Two screen pixels, in twips.
+    static std::int16_t twoPixelsInTwips();
+
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void wireCommonHandlers();
+
+    ExplorerTexts texts_;
+    int fillGeneration_ = 0;
+};

@@ -1,0 +1,7 @@
+#include "explorers/prices/PriceExplorerRegistration.h"
+
+#include "shell/Windows.h"
+
+void RegisterPriceExplorer()
+{
+}

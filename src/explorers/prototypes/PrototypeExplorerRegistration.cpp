@@ -1,0 +1,7 @@
+#include "explorers/prototypes/PrototypeExplorerRegistration.h"
+
+#include "shell/Windows.h"
+
+void RegisterPrototypeExplorers()
+{
+}

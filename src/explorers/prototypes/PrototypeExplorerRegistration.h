@@ -1,0 +1,4 @@
+#pragma once
+
+// Makes the windows of this folder known to the window registry.
+void RegisterPrototypeExplorers();
