@@ -386,6 +386,92 @@ TEST_P(Import, RejectedFilesLeaveTheDatabaseAsItWas)
     EXPECT_EQ(headerCount(), 2);
 }
 
+TEST_P(Import, MisalignedOrUndatedFilesAreRefusedBeforeAnyQuestion)
+{
+    // Every file would replace loaded data of ABC; each is refused whole,
+    // before the overwrite question, with the record and the fault named.
+    enum Kind { Discounts, Statistical, Prices };
+    const auto withoutCr = [](QByteArray b) { return b.replace("\r\n", "\n"); };
+    const auto families = [](const char* kind) {
+        FamilyFile f{.kind = QString::fromLatin1(kind)};
+        for (int i = 0; i < 5; ++i)
+            f.rows.push_back({"ABC", "AB1", QStringLiteral("N%1").arg(i), QStringLiteral("Nuova %1").arg(i)});
+        return f.Bytes();
+    };
+    const QByteArray discounts = families("FAMIGLIE DI SCONTO");
+    const QByteArray statistical = families("FAMIGLIE STATISTICHE");
+    const QByteArray prices = PriceList("ABC", 5).Bytes();
+    testkit::PriceListFile badDate = PriceList("ABC", 5);
+    badDate.header.date = QStringLiteral("2026AB10");
+    testkit::PriceListFile badDay = PriceList("ABC", 5);
+    badDay.header.date = QStringLiteral("20260231");
+    const int R = 179, F = 96;
+    struct Case {
+        const char* name;
+        Kind kind;
+        QByteArray bytes;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"article one byte short", Prices, QByteArray(prices).remove(3 * R + 40, 1),
+         "Record 4: il fine riga del record non è dove termina un record di 179 byte"},
+        {"article one byte long", Prices, QByteArray(prices).insert(2 * R + 40, 'X'),
+         "Record 3: il fine riga del record non è dove termina un record di 179 byte"},
+        {"price list with LF line ends", Prices, withoutCr(prices),
+         "Record 1: il file ha i fine riga LF invece di CR LF"},
+        {"one article with an LF line end", Prices, QByteArray(prices).remove(4 * R - 2, 1),
+         "Record 4: il record termina con LF invece di CR LF"},
+        {"last article one byte short", Prices, QByteArray(prices).remove(5 * R + 40, 1),
+         "Record 6: il fine riga del record non è dove termina un record di 179 byte"},
+        {"effective date with letters", Prices, badDate.Bytes(),
+         "Record 1: il campo DECORRENZA dell'intestazione (\"2026AB10\") non è una data valida"},
+        {"effective date of no day", Prices, badDay.Bytes(), "il campo DECORRENZA dell'intestazione (\"20260231\")"},
+        {"discount family one byte short", Discounts, QByteArray(discounts).remove(2 * F + 30, 1),
+         "Record 3: il fine riga del record non è dove termina un record di 96 byte"},
+        {"discount family one byte long", Discounts, QByteArray(discounts).insert(F + 30, ' '),
+         "Record 2: il fine riga del record non è dove termina un record di 96 byte"},
+        {"discount families with LF line ends", Discounts, withoutCr(discounts),
+         "Record 1: il file ha i fine riga LF invece di CR LF"},
+        {"statistical family one byte short", Statistical, QByteArray(statistical).remove(4 * F + 10, 1),
+         "Record 5: il fine riga del record non è dove termina un record di 96 byte"},
+        {"statistical families with LF line ends", Statistical, withoutCr(statistical),
+         "Record 1: il file ha i fine riga LF invece di CR LF"},
+    };
+    ASSERT_TRUE(importList("vecchio.txt", PriceList("ABC", 3), false).Imported());
+    addFamily("FAM_SCONTI", {"ABC", "AB1", "F1", "Vecchia"});
+    addFamily("FAM_STATISTICHE", {"ABC", "AB1", "S1", "Vecchia"});
+    const QStringList before = DatabaseSnapshot(ws);
+    window.answer = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.questions.clear();
+        ws.AddImportFile("danneggiato.txt", c.bytes);
+        window.tab = c.kind == Statistical ? 1 : c.kind == Discounts ? 0 : 2;
+        const ImportOutcome out = c.kind == Discounts ? importer.ImportDiscountFamilies("danneggiato.txt", true)
+                                  : c.kind == Statistical
+                                      ? importer.ImportStatisticalFamilies("danneggiato.txt", true)
+                                      : importer.ImportPriceList("danneggiato.txt", true, c.bytes.size() / 1024.0);
+        ASSERT_TRUE(out.Failed());
+        EXPECT_TRUE(out.message.contains("\"danneggiato.txt\"")) << out.message.toStdString();
+        EXPECT_TRUE(out.message.contains(c.expected)) << out.message.toStdString();
+        EXPECT_TRUE(window.questions.empty());
+        EXPECT_EQ(DatabaseSnapshot(ws), before);
+    }
+
+    // The same files undamaged load; a missing last line end and a trailing
+    // end marker are no misalignment.
+    testkit::PriceListFile ended = PriceList("ABC", 5);
+    ended.endMarker = true;
+    for (const QByteArray& good : {prices, QByteArray(prices).chopped(2), ended.Bytes()}) {
+        ws.AddImportFile("buono.txt", good);
+        const ImportOutcome out = importer.ImportPriceList("buono.txt", false, good.size() / 1024.0);
+        ASSERT_TRUE(out.Imported()) << out.message.toStdString();
+    }
+    ws.AddImportFile("buono.txt", QByteArray(discounts).chopped(2));
+    ASSERT_TRUE(importer.ImportDiscountFamilies("buono.txt", false).Imported());
+    EXPECT_EQ(FamilyRows(ws, "FAM_SCONTI").size(), 5);
+}
+
 TEST_P(Import, ListsLongerThanSixteenBitsLoadWhole)
 {
     const int n = 33000;
