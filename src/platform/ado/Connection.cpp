@@ -3,9 +3,13 @@
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/Error.h"
 
-#include <QFileInfo>
+#include <QFile>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <libpq-fe.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <memory>
@@ -13,9 +17,33 @@
 namespace ado {
 namespace {
 
+// Which file a pooled SQLite handle has open. A file deleted or replaced
+// while the program runs keeps its old handle working on the vanished file:
+// each reuse compares the file there now with this one.
+struct FileIdentity {
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity identityOf(const QString& path)
+{
+    FileIdentity id;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+        id.exists = true;
+        id.device = quint64(st.st_dev);
+        id.inode = quint64(st.st_ino);
+    }
+    return id;
+}
+
 struct PoolEntry {
     bool inTransaction = false;
     std::map<QString, std::unique_ptr<QSqlQuery>> statements;
+    QString file; // SQLite only
+    FileIdentity identity;
 };
 
 std::map<QString, PoolEntry>& pool()
@@ -29,20 +57,55 @@ QString poolNameFor(const QString& connectionString)
     return QStringLiteral("vq-pool:") + connectionString;
 }
 
+void closePooled(const QString& name)
+{
+    auto it = pool().find(name);
+    if (it != pool().end()) {
+        it->second.statements.clear();
+        pool().erase(it);
+    }
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    if (db.isOpen())
+        db.close();
+}
+
+// Whether a pooled handle still reaches what its connection string names:
+// the same SQLite file, or a live PostgreSQL session (a lost server leaves
+// the handle "open" but dead, and every later statement would fail).
+bool pooledStillValid(const QString& name, const QSqlDatabase& db)
+{
+    auto it = pool().find(name);
+    if (it == pool().end())
+        return false;
+    if (!it->second.file.isEmpty())
+        return identityOf(it->second.file) == it->second.identity;
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0)) {
+        PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+        return conn && PQstatus(conn) == CONNECTION_OK;
+    }
+    return true;
+}
+
 void openPooled(const QString& name, const QString& connectionString)
 {
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (db.isOpen())
-            return;
+        if (db.isOpen()) {
+            if (pooledStillValid(name, db))
+                return;
+            db = QSqlDatabase();
+            closePooled(name);
+        }
     }
     const ConnectionTarget target = parseConnectionString(connectionString);
+    FileIdentity identity;
     QSqlDatabase db;
     if (target.engine == ConnectionTarget::Engine::Sqlite) {
         // The SQLite driver would quietly create a new empty database; the
         // program must never work on one by mistake.
-        const QFileInfo file(target.database);
-        if (!file.exists() || !file.isFile())
+        identity = identityOf(target.database);
+        if (!identity.exists)
             throw Error(QStringLiteral("Il database \"%1\" non esiste.").arg(target.database));
         db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -64,7 +127,12 @@ void openPooled(const QString& name, const QString& connectionString)
         QSqlDatabase::removeDatabase(name);
         throw Error(QStringLiteral("Impossibile aprire il database \"%1\": %2").arg(target.database, msg));
     }
-    pool()[name] = PoolEntry{};
+    PoolEntry entry;
+    if (target.engine == ConnectionTarget::Engine::Sqlite) {
+        entry.file = target.database;
+        entry.identity = identity;
+    }
+    pool()[name] = std::move(entry);
 }
 
 } // namespace
