@@ -6,6 +6,12 @@
 #include "shell/Globals.h"
 
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -484,5 +490,50 @@ TEST_P(Import, ListsLongerThanSixteenBitsLoadWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Import, ::testing::ValuesIn(vqtest::Engines()), vqtest::EngineName);
+
+// Another program writing to the SQLite file: each import waits for its
+// write lock and loads once the lock is released.
+TEST(ImportWhileLocked, WaitsForAnotherProgramsWriteLock)
+{
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        Workspace ws(Engine::Sqlite);
+        FakeImportWindow window;
+        ExchangeImporter importer(window, window, window);
+        const QString path = ws.root() + "/" + ws.dbFileName();
+        const QByteArray bytes = kind == 2 ? PriceList("ABC", 3).Bytes()
+                                           : FamilyFile{.kind = kind == 1 ? QStringLiteral("FAMIGLIE STATISTICHE")
+                                                                          : QStringLiteral("FAMIGLIE DI SCONTO"),
+                                                        .rows = {{"ABC", "AB1", "F1", "Uno"}}}
+                                                 .Bytes();
+        ws.AddImportFile("f.txt", bytes);
+        ASSERT_EQ(ws.Count("FAM_SCONTI"), 0) << "the pooled handle has read the schema";
+
+        std::promise<void> locked;
+        std::thread other([&] {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+                db.setDatabaseName(path);
+                db.open();
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                q.exec(QStringLiteral("INSERT INTO PRODUTTORI (PRODUTTORE) VALUES ('ZZZ')"));
+                locked.set_value();
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                q.exec(QStringLiteral("COMMIT"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        });
+        locked.get_future().wait();
+        const ImportOutcome out = kind == 0   ? importer.ImportDiscountFamilies("f.txt")
+                                  : kind == 1 ? importer.ImportStatisticalFamilies("f.txt")
+                                              : importer.ImportPriceList("f.txt", false, bytes.size() / 1024.0);
+        other.join();
+        ASSERT_TRUE(out.Imported()) << out.message.toStdString();
+        EXPECT_EQ(ws.Count(kind == 0 ? "FAM_SCONTI" : kind == 1 ? "FAM_STATISTICHE" : "ARTICOLI_TEMP"),
+                  kind == 2 ? 3 : 1);
+    }
+}
 
 } // namespace

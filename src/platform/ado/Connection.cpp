@@ -251,8 +251,17 @@ void Connection::BeginTrans()
     if (entry.inTransaction)
         throw Error(QStringLiteral("Una transazione è già in corso su questo database."));
     QSqlDatabase db = database();
-    if (!db.transaction())
+    if (db.driverName() == QLatin1String("QSQLITE")) {
+        // A deferred transaction reads the schema first and upgrades to a
+        // write later; SQLite refuses that upgrade at once, without the busy
+        // wait, while another program holds the write lock. Taking the write
+        // lock at the start waits for it up to the busy timeout.
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            throw Error(databaseMessage(begin.lastError()));
+    } else if (!db.transaction()) {
         throw Error(databaseMessage(db.lastError()));
+    }
     entry.inTransaction = true;
     ownsTransaction_ = true;
 }
