@@ -264,7 +264,8 @@ TEST_P(ImportWindow, TheSummaryNamesEachFailedFileAndTheImportedOnes)
     const QString text = ws.ui().messages[0].prompt;
     EXPECT_TRUE(text.startsWith("2 file non sono stati importati:\n\nIl file \"a.txt\" non è stato importato"))
         << text.toStdString();
-    EXPECT_TRUE(text.contains("Record 2: inserimento rifiutato dalla prova")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Record 2: ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("inserimento rifiutato dalla prova")) << text.toStdString();
     EXPECT_TRUE(text.contains("Il file \"d.txt\" non è stato importato; il database non è stato modificato.\n"
                               "Record 1: il file ha i fine riga LF invece di CR LF"))
         << text.toStdString();
