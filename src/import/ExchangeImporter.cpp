@@ -145,6 +145,15 @@ void requireSoundPriceList(QFile& file)
         throw ImportFailure{0, 0, QStringLiteral("lettura del file non riuscita (%1)").arg(file.errorString())};
 }
 
+// A failed batch of articles names its records only when the database
+// refused a row; a lost connection or a full disk is no record's fault.
+ImportFailure blamedOnRows(const ado::Error& e, const ado::BulkInsert& rows)
+{
+    if (!e.RowAtFault())
+        return ImportFailure{0, 0, e.message()};
+    return ImportFailure{rows.FirstPendingTag(), rows.LastPendingTag(), e.message()};
+}
+
 // Runs a statement that returns no rows the readers' way: as the source of
 // ImportCommandRecordset, opened.
 void runCommand(const QString& sql, const QVariantList& values)
@@ -300,7 +309,7 @@ ImportOutcome ExchangeImporter::importFamilies(bool statistical, const QString& 
         return failed(fileName, f);
     } catch (const ado::Error& e) {
         closeIfOpen(DbRecordset);
-        return failed(fileName, ImportFailure{record, 0, e.message()});
+        return failed(fileName, ImportFailure{e.RowAtFault() ? record : 0, 0, e.message()});
     }
     return outcome;
 }
@@ -401,7 +410,7 @@ ImportOutcome ExchangeImporter::ImportPriceList(const QString& fileName, bool ca
                 articles->Add(article.statisticFamily);
                 articles->EndRow(record);
             } catch (const ado::Error& e) {
-                throw ImportFailure{articles->FirstPendingTag(), articles->LastPendingTag(), e.message()};
+                throw blamedOnRows(e, *articles);
             }
             const double sum = double(progress_.Value()) + step;
             if (sum < 100.0)
@@ -414,7 +423,7 @@ ImportOutcome ExchangeImporter::ImportPriceList(const QString& fileName, bool ca
             try {
                 articles->Flush();
             } catch (const ado::Error& e) {
-                throw ImportFailure{articles->FirstPendingTag(), articles->LastPendingTag(), e.message()};
+                throw blamedOnRows(e, *articles);
             }
             outcome.rowsWritten += articles->RowsWritten();
         }
@@ -427,7 +436,7 @@ ImportOutcome ExchangeImporter::ImportPriceList(const QString& fileName, bool ca
         return failed(fileName, f);
     } catch (const ado::Error& e) {
         closeIfOpen(ImportHeaderRecordset);
-        return failed(fileName, ImportFailure{record, 0, e.message()});
+        return failed(fileName, ImportFailure{e.RowAtFault() ? record : 0, 0, e.message()});
     }
     return outcome;
 }

@@ -4,6 +4,7 @@
 
 #include "import/ExchangeImporter.h"
 #include "shell/Globals.h"
+#include "testkit/SchemaLoader.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -534,6 +535,62 @@ TEST(ImportWhileLocked, WaitsForAnotherProgramsWriteLock)
         EXPECT_EQ(ws.Count(kind == 0 ? "FAM_SCONTI" : kind == 1 ? "FAM_STATISTICHE" : "ARTICOLI_TEMP"),
                   kind == 2 ? 3 : 1);
     }
+}
+
+// The server ends the program's session (a restart, a lost network): the
+// message gives the server's reason and names no record nor a missing
+// table; the driver writes nothing of its own; the next import reconnects.
+TEST(ImportOnALostServer, TheServersReasonAndNoDriverNoise)
+{
+    if (Engines().size() < 2)
+        GTEST_SKIP() << "no PostgreSQL server";
+    Workspace ws(Engine::Postgres);
+    FakeImportWindow window;
+    ExchangeImporter importer(window, window, window);
+    const QByteArray bytes = PriceList("ABC", 3).Bytes();
+    ws.AddImportFile("l.txt", bytes);
+    ASSERT_TRUE(importer.ImportPriceList("l.txt", false, bytes.size() / 1024.0).Imported());
+
+    static QStringList driverMessages;
+    driverMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { driverMessages << text; });
+    const QString pid = ws.Scalar("SELECT pg_backend_pid()").toString();
+    const QString killed = testkit::RunStatements("QPSQL", ws.dbFileName().chopped(4),
+                                                  {"SELECT pg_terminate_backend(" + pid + ")"});
+    window.answer = true;
+    const ImportOutcome lost = importer.ImportPriceList("l.txt", true, bytes.size() / 1024.0);
+    const ImportOutcome again = importer.ImportPriceList("l.txt", true, bytes.size() / 1024.0);
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(killed.isEmpty()) << killed.toStdString();
+
+    ASSERT_TRUE(lost.Failed());
+    EXPECT_FALSE(lost.message.contains("Record")) << lost.message.toStdString();
+    EXPECT_FALSE(lost.message.contains("non esiste")) << lost.message.toStdString();
+    EXPECT_TRUE(lost.message.contains("terminat", Qt::CaseInsensitive) || lost.message.contains("connection"))
+        << lost.message.toStdString();
+    EXPECT_TRUE(driverMessages.isEmpty()) << driverMessages.join("\n").toStdString();
+
+    ASSERT_TRUE(again.Imported()) << again.message.toStdString();
+    EXPECT_EQ(ws.Count("ARTICOLI_TEMP"), 3);
+}
+
+// A full disk is the database's fault, not the record's where it happened.
+TEST(ImportOnAFullDisk, TheDatabasesReasonWithoutARecord)
+{
+    Workspace ws(Engine::Sqlite);
+    FakeImportWindow window;
+    ExchangeImporter importer(window, window, window);
+    const int pages = ws.Scalar("SELECT page_count FROM pragma_page_count()").toInt();
+    ws.Exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 20));
+    const QStringList before = DatabaseSnapshot(ws);
+    const QByteArray bytes = PriceList("ABC", 5000).Bytes();
+    ws.AddImportFile("l.txt", bytes);
+    const ImportOutcome out = importer.ImportPriceList("l.txt", false, bytes.size() / 1024.0);
+    ASSERT_TRUE(out.Failed());
+    EXPECT_TRUE(out.message.contains("full")) << out.message.toStdString();
+    EXPECT_FALSE(out.message.contains("Record")) << out.message.toStdString();
+    EXPECT_EQ(DatabaseSnapshot(ws), before);
 }
 
 } // namespace

@@ -9,8 +9,10 @@
 #include <QSqlQuery>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -57,10 +59,40 @@ QString poolNameFor(const QString& connectionString)
     return QStringLiteral("vq-pool:") + connectionString;
 }
 
+// Releasing a prepared statement on PostgreSQL deallocates it on the server;
+// with the session gone (or replaced) Qt's driver writes a warning of its own
+// to standard error for each one. The pool drops them knowing that, so the
+// warning is held back while it does; any other message passes.
+class QuietStatementRelease
+{
+public:
+    QuietStatementRelease() { previous() = qInstallMessageHandler(&filter); }
+    ~QuietStatementRelease() { qInstallMessageHandler(previous()); }
+    QuietStatementRelease(const QuietStatementRelease&) = delete;
+    QuietStatementRelease& operator=(const QuietStatementRelease&) = delete;
+
+private:
+    static QtMessageHandler& previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void filter(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (text.startsWith(QLatin1String("Unable to free statement")))
+            return;
+        if (previous())
+            previous()(type, context, text);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    }
+};
+
 void closePooled(const QString& name)
 {
     auto it = pool().find(name);
     if (it != pool().end()) {
+        const QuietStatementRelease quiet;
         it->second.statements.clear();
         pool().erase(it);
     }
@@ -91,12 +123,11 @@ void openPooled(const QString& name, const QString& connectionString)
 {
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (db.isOpen()) {
-            if (pooledStillValid(name, db))
-                return;
-            db = QSqlDatabase();
-            closePooled(name);
-        }
+        if (db.isOpen() && pooledStillValid(name, db))
+            return;
+        // The statements prepared on the old handle go before it reopens.
+        db = QSqlDatabase();
+        closePooled(name);
     }
     const ConnectionTarget target = parseConnectionString(connectionString);
     FileIdentity identity;
@@ -147,9 +178,34 @@ QString databaseMessage(const QSqlError& error)
     return text;
 }
 
+bool SqliteRowAtFault(int resultCode)
+{
+    switch (resultCode & 0xff) {
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+    case SQLITE_RANGE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool PostgresRowAtFault(const QString& sqlState)
+{
+    return sqlState.startsWith(QLatin1String("22")) || sqlState.startsWith(QLatin1String("23"))
+           || sqlState.startsWith(QLatin1String("P0"));
+}
+
 Error statementError(const QSqlError& error, const QString& sql)
 {
-    return Error(QStringLiteral("%1\n(%2)").arg(databaseMessage(error), sql));
+    // The drivers' native code: a SQLSTATE has always five characters,
+    // SQLite's result codes at most four digits.
+    const QString code = error.nativeErrorCode();
+    const bool rowAtFault = code.size() == 5 ? PostgresRowAtFault(code) : SqliteRowAtFault(code.toInt());
+    Error e(QStringLiteral("%1\n(%2)").arg(databaseMessage(error), sql));
+    e.SetRowAtFault(rowAtFault);
+    return e;
 }
 
 void execBound(QSqlQuery& query, const QVariantList& params, const QString& sqlForMessage)
@@ -299,6 +355,7 @@ void Connection::RollbackTrans()
 
 void closeAllPooledConnections()
 {
+    const QuietStatementRelease quiet;
     for (auto& [name, entry] : pool()) {
         entry.statements.clear();
         {
