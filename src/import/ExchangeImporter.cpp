@@ -12,6 +12,7 @@
 #include "shell/Globals.h"
 #include "shell/Varie.h"
 
+#include <QDate>
 #include <QFile>
 
 #include <optional>
@@ -76,6 +77,81 @@ void requireComplete(const RecordWalker& walker)
                             QStringLiteral("record incompleto (%1 byte invece di %2)")
                                 .arg(walker.StoredLength())
                                 .arg(dataLength + 2)};
+}
+
+// Every record ends with CR LF where its length puts it. A record a byte
+// short or long, or a file written with LF line ends, would have every later
+// field read shifted (prices ten times too large, producer codes made of
+// other fields' bytes), so such a file is refused whole. The walk stops where
+// the reader stops: a family file at its end marker or at a record without
+// producer; a price list passes over its end markers. The file is left at
+// its start for the reader.
+void requireAlignedRecords(QFile& file, int recordLength, bool family)
+{
+    RecordWalker walker(file, recordLength);
+    while (walker.Next()) {
+        const qint64 n = walker.Number();
+        if (n > 1 && (walker.StartsWithEndMarker() || isTrailingFiller(walker))) {
+            if (family)
+                break;
+            continue;
+        }
+        if (!walker.LineEndInPlace()) {
+            if (walker.HasBareLineFeed())
+                throw ImportFailure{n, 0,
+                                    n == 1 ? QStringLiteral("il file ha i fine riga LF invece di CR LF")
+                                           : QStringLiteral("il record termina con LF invece di CR LF")};
+            throw ImportFailure{n, 0,
+                                QStringLiteral("il fine riga del record non è dove termina un record di %1 byte "
+                                               "(record più corto o più lungo)")
+                                    .arg(recordLength)};
+        }
+        if (family && n > 1 && TrimTrailingBlanks(FamilyRecord::Producer.In(walker.Record())).empty())
+            break;
+    }
+    if (walker.HasError())
+        throw ImportFailure{walker.Number() + 1, 0,
+                            QStringLiteral("lettura del file non riuscita (%1)").arg(walker.ErrorString())};
+    if (!file.seek(0))
+        throw ImportFailure{0, 0, QStringLiteral("lettura del file non riuscita (%1)").arg(file.errorString())};
+}
+
+// The effective date identifies the price list (the overwrite and the
+// loaded mark compare it) and orders a producer's lists: it must be a date.
+void requireEffectiveDate(std::string_view header)
+{
+    const std::string_view field = PriceListHeaderRecord::EffectiveDate.In(header);
+    bool digits = field.size() == 8;
+    for (char c : field)
+        digits = digits && c >= '0' && c <= '9';
+    const QString text = Decode(field);
+    if (digits && QDate(text.left(4).toInt(), text.mid(4, 2).toInt(), text.right(2).toInt()).isValid())
+        return;
+    throw ImportFailure{1, 0,
+                        QStringLiteral("il campo DECORRENZA dell'intestazione (\"%1\") non è una data valida "
+                                       "nel formato AAAAMMGG")
+                            .arg(text)};
+}
+
+// The price list's records aligned and its header dated, before anything is
+// asked or written.
+void requireSoundPriceList(QFile& file)
+{
+    requireAlignedRecords(file, kPriceListRecordLength, false);
+    RecordWalker walker(file, kPriceListRecordLength);
+    if (walker.Next() && !TrimTrailingBlanks(PriceListHeaderRecord::Producer.In(walker.Record())).empty())
+        requireEffectiveDate(walker.Record());
+    if (!file.seek(0))
+        throw ImportFailure{0, 0, QStringLiteral("lettura del file non riuscita (%1)").arg(file.errorString())};
+}
+
+// A failed batch of articles names its records only when the database
+// refused a row; a lost connection or a full disk is no record's fault.
+ImportFailure blamedOnRows(const ado::Error& e, const ado::BulkInsert& rows)
+{
+    if (!e.RowAtFault())
+        return ImportFailure{0, 0, e.message()};
+    return ImportFailure{rows.FirstPendingTag(), rows.LastPendingTag(), e.message()};
 }
 
 // Runs a statement that returns no rows the readers' way: as the source of
@@ -172,6 +248,7 @@ ImportOutcome ExchangeImporter::importFamilies(bool statistical, const QString& 
         QFile file(ImportFolder + fileName);
         if (!file.open(QIODevice::ReadOnly))
             throw ImportFailure{0, 0, QStringLiteral("impossibile aprire il file (%1)").arg(file.errorString())};
+        requireAlignedRecords(file, kFamilyRecordLength, true);
         OpenConnection(DbLocation());
         const ado::ConnectionPtr connection = DbConnection;
         NewRecordset(DbRecordset, table);
@@ -232,7 +309,7 @@ ImportOutcome ExchangeImporter::importFamilies(bool statistical, const QString& 
         return failed(fileName, f);
     } catch (const ado::Error& e) {
         closeIfOpen(DbRecordset);
-        return failed(fileName, ImportFailure{record, 0, e.message()});
+        return failed(fileName, ImportFailure{e.RowAtFault() ? record : 0, 0, e.message()});
     }
     return outcome;
 }
@@ -240,6 +317,14 @@ ImportOutcome ExchangeImporter::importFamilies(bool statistical, const QString& 
 ImportOutcome ExchangeImporter::ImportPriceList(const QString& fileName, bool caricato, double sizeFile)
 {
     progress_.SetValue(1.0f);
+    QFile file(ImportFolder + fileName);
+    try {
+        if (!file.open(QIODevice::ReadOnly))
+            throw ImportFailure{0, 0, QStringLiteral("impossibile aprire il file (%1)").arg(file.errorString())};
+        requireSoundPriceList(file);
+    } catch (const ImportFailure& f) {
+        return failed(fileName, f);
+    }
     const bool overwrite = caricato;
     if (caricato && !question_.AskYesNo(PriceListOverwriteQuestion, QString()))
         return declined();
@@ -252,9 +337,6 @@ ImportOutcome ExchangeImporter::ImportPriceList(const QString& fileName, bool ca
     try {
         OpenConnection(DbLocation());
         const ado::ConnectionPtr connection = DbConnection;
-        QFile file(ImportFolder + fileName);
-        if (!file.open(QIODevice::ReadOnly))
-            throw ImportFailure{0, 0, QStringLiteral("impossibile aprire il file (%1)").arg(file.errorString())};
         NewRecordset(DbRecordset, QStringLiteral("SELECT * FROM ARTICOLI_TEMP"));
         NewRecordset(ImportHeaderRecordset, QStringLiteral("SELECT * FROM ARTICOLI_TEMP_TES"));
 
@@ -328,7 +410,7 @@ ImportOutcome ExchangeImporter::ImportPriceList(const QString& fileName, bool ca
                 articles->Add(article.statisticFamily);
                 articles->EndRow(record);
             } catch (const ado::Error& e) {
-                throw ImportFailure{articles->FirstPendingTag(), articles->LastPendingTag(), e.message()};
+                throw blamedOnRows(e, *articles);
             }
             const double sum = double(progress_.Value()) + step;
             if (sum < 100.0)
@@ -341,7 +423,7 @@ ImportOutcome ExchangeImporter::ImportPriceList(const QString& fileName, bool ca
             try {
                 articles->Flush();
             } catch (const ado::Error& e) {
-                throw ImportFailure{articles->FirstPendingTag(), articles->LastPendingTag(), e.message()};
+                throw blamedOnRows(e, *articles);
             }
             outcome.rowsWritten += articles->RowsWritten();
         }
@@ -354,7 +436,7 @@ ImportOutcome ExchangeImporter::ImportPriceList(const QString& fileName, bool ca
         return failed(fileName, f);
     } catch (const ado::Error& e) {
         closeIfOpen(ImportHeaderRecordset);
-        return failed(fileName, ImportFailure{record, 0, e.message()});
+        return failed(fileName, ImportFailure{e.RowAtFault() ? record : 0, 0, e.message()});
     }
     return outcome;
 }

@@ -45,4 +45,20 @@ bool RecordWalker::StartsWithEndMarker() const
     return stored_ > 0 && record_[0] == kEndMarker;
 }
 
+bool RecordWalker::LineEndInPlace() const
+{
+    const int cr = int(record_.size()) - 2;
+    if (stored_ > cr && record_[size_t(cr)] != '\r')
+        return false;
+    return stored_ <= cr + 1 || record_[size_t(cr) + 1] == '\n';
+}
+
+bool RecordWalker::HasBareLineFeed() const
+{
+    for (int i = 0; i < stored_; ++i)
+        if (record_[size_t(i)] == '\n' && (i == 0 || record_[size_t(i) - 1] != '\r'))
+            return true;
+    return false;
+}
+
 } // namespace exchange

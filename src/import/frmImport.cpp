@@ -567,6 +567,26 @@ void frmImport::InitializeList(std::int32_t iIndex)
 
 // ---- commands
 
+namespace {
+
+// A run with failed files names each with its reason, and the files of the
+// same run that did load, so none of them is taken for lost.
+QString importSummary(const QStringList& failures, const QStringList& imported)
+{
+    QString text = failures.size() == 1
+                       ? QStringLiteral("Un file non è stato importato:\n\n")
+                       : QStringLiteral("%1 file non sono stati importati:\n\n").arg(failures.size());
+    text += failures.join(QStringLiteral("\n\n"));
+    if (imported.size() == 1)
+        text += QStringLiteral("\n\nIl file \"%1\" è stato importato correttamente.").arg(imported.front());
+    else if (!imported.isEmpty())
+        text += QStringLiteral("\n\nGli altri file sono stati importati correttamente: \"%1\".")
+                    .arg(imported.join(QStringLiteral("\", \"")));
+    return text;
+}
+
+} // namespace
+
 void frmImport::cmdImport_Click(std::int16_t Index)
 {
     const windows::BusyScope busy(this);
@@ -575,6 +595,7 @@ void frmImport::cmdImport_Click(std::int16_t Index)
     grid::FlexGrid& g = fgList[size_t(Index)]->grid();
     const int n = g.Rows() - 1;
     QStringList failures;
+    QStringList imported;
     for (int r = 1; r <= n && r < g.Rows(); ++r) {
         if (!cellIsTrue(g.TextMatrix(r, 5)))
             continue;
@@ -591,6 +612,8 @@ void frmImport::cmdImport_Click(std::int16_t Index)
         }
         if (outcome.Failed())
             failures << outcome.message;
+        else if (outcome.Imported())
+            imported << fileName;
     }
     InitializeList(Index);
     ui::services().SetScreenMousePointer(ui::vbDefault);
@@ -598,9 +621,7 @@ void frmImport::cmdImport_Click(std::int16_t Index)
     if (failures.isEmpty())
         ui::services().MsgBox(QStringLiteral("Operazione terminata con successo"), ui::vbInformation);
     else
-        ui::services().MsgBox(QStringLiteral("Importazione non riuscita; nessun dato di questi file è stato caricato:\n\n")
-                                  + failures.join(QStringLiteral("\n\n")),
-                              ui::vbCritical);
+        ui::services().MsgBox(importSummary(failures, imported), ui::vbCritical);
 }
 
 void frmImport::cmdDelete_Click(std::int16_t Index)

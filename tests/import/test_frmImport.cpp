@@ -245,20 +245,43 @@ TEST_P(ImportWindow, OverwriteQuestionsAcrossThreePriceLists)
     EXPECT_EQ(ws.Count("ARTICOLI_TEMP"), 6);
 }
 
-TEST_P(ImportWindow, AFailedFileIsReportedAndTheOthersStillImport)
+TEST_P(ImportWindow, TheSummaryNamesEachFailedFileAndTheImportedOnes)
 {
     addFamilies("a.txt", "FAMIGLIE DI SCONTO", "ABC");
     addFamilies("b.txt", "FAMIGLIE DI SCONTO", "XYZ");
+    addFamilies("c.txt", "FAMIGLIE DI SCONTO", "KLM");
+    FamilyFile lf;
+    lf.rows.push_back({"LFX", "LF1", "F1", "Fine riga LF"});
+    ws.AddImportFile("d.txt", lf.Bytes().replace("\r\n", "\n"));
     FailInsertsWhere(ws, "FAM_SCONTI", "SIGLA_PRODUTTORE", "ABC");
     open();
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+        tick(0, name);
+    w->cmdImport_Click(0);
+    EXPECT_EQ(FamilyRows(ws, "FAM_SCONTI").size(), 4);
+    ASSERT_EQ(ws.ui().messages.size(), 1u);
+    EXPECT_EQ(ws.ui().messages[0].style, ui::vbCritical);
+    const QString text = ws.ui().messages[0].prompt;
+    EXPECT_TRUE(text.startsWith("2 file non sono stati importati:\n\nIl file \"a.txt\" non è stato importato"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("Record 2: ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("inserimento rifiutato dalla prova")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Il file \"d.txt\" non è stato importato; il database non è stato modificato.\n"
+                              "Record 1: il file ha i fine riga LF invece di CR LF"))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith("Gli altri file sono stati importati correttamente: \"b.txt\", \"c.txt\"."))
+        << text.toStdString();
+
+    // One failure among one import.
+    ws.ui().messages.clear();
+    ws.Exec("DELETE FROM FAM_SCONTI");
     tick(0, "a.txt");
     tick(0, "b.txt");
     w->cmdImport_Click(0);
-    EXPECT_EQ(FamilyRows(ws, "FAM_SCONTI").size(), 2);
     ASSERT_EQ(ws.ui().messages.size(), 1u);
-    EXPECT_EQ(ws.ui().messages[0].style, ui::vbCritical);
-    EXPECT_TRUE(ws.ui().messages[0].prompt.contains("a.txt"));
-    EXPECT_FALSE(ws.ui().messages[0].prompt.contains("Operazione terminata con successo"));
+    EXPECT_TRUE(ws.ui().messages[0].prompt.startsWith("Un file non è stato importato:\n\nIl file \"a.txt\""));
+    EXPECT_TRUE(ws.ui().messages[0].prompt.endsWith("Il file \"b.txt\" è stato importato correttamente."))
+        << ws.ui().messages[0].prompt.toStdString();
 }
 
 TEST_P(ImportWindow, DeleteAsksAndRemovesTheSelectedFiles)

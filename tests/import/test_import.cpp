@@ -4,8 +4,15 @@
 
 #include "import/ExchangeImporter.h"
 #include "shell/Globals.h"
+#include "testkit/SchemaLoader.h"
 
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -386,6 +393,92 @@ TEST_P(Import, RejectedFilesLeaveTheDatabaseAsItWas)
     EXPECT_EQ(headerCount(), 2);
 }
 
+TEST_P(Import, MisalignedOrUndatedFilesAreRefusedBeforeAnyQuestion)
+{
+    // Every file would replace loaded data of ABC; each is refused whole,
+    // before the overwrite question, with the record and the fault named.
+    enum Kind { Discounts, Statistical, Prices };
+    const auto withoutCr = [](QByteArray b) { return b.replace("\r\n", "\n"); };
+    const auto families = [](const char* kind) {
+        FamilyFile f{.kind = QString::fromLatin1(kind)};
+        for (int i = 0; i < 5; ++i)
+            f.rows.push_back({"ABC", "AB1", QStringLiteral("N%1").arg(i), QStringLiteral("Nuova %1").arg(i)});
+        return f.Bytes();
+    };
+    const QByteArray discounts = families("FAMIGLIE DI SCONTO");
+    const QByteArray statistical = families("FAMIGLIE STATISTICHE");
+    const QByteArray prices = PriceList("ABC", 5).Bytes();
+    testkit::PriceListFile badDate = PriceList("ABC", 5);
+    badDate.header.date = QStringLiteral("2026AB10");
+    testkit::PriceListFile badDay = PriceList("ABC", 5);
+    badDay.header.date = QStringLiteral("20260231");
+    const int R = 179, F = 96;
+    struct Case {
+        const char* name;
+        Kind kind;
+        QByteArray bytes;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"article one byte short", Prices, QByteArray(prices).remove(3 * R + 40, 1),
+         "Record 4: il fine riga del record non è dove termina un record di 179 byte"},
+        {"article one byte long", Prices, QByteArray(prices).insert(2 * R + 40, 'X'),
+         "Record 3: il fine riga del record non è dove termina un record di 179 byte"},
+        {"price list with LF line ends", Prices, withoutCr(prices),
+         "Record 1: il file ha i fine riga LF invece di CR LF"},
+        {"one article with an LF line end", Prices, QByteArray(prices).remove(4 * R - 2, 1),
+         "Record 4: il record termina con LF invece di CR LF"},
+        {"last article one byte short", Prices, QByteArray(prices).remove(5 * R + 40, 1),
+         "Record 6: il fine riga del record non è dove termina un record di 179 byte"},
+        {"effective date with letters", Prices, badDate.Bytes(),
+         "Record 1: il campo DECORRENZA dell'intestazione (\"2026AB10\") non è una data valida"},
+        {"effective date of no day", Prices, badDay.Bytes(), "il campo DECORRENZA dell'intestazione (\"20260231\")"},
+        {"discount family one byte short", Discounts, QByteArray(discounts).remove(2 * F + 30, 1),
+         "Record 3: il fine riga del record non è dove termina un record di 96 byte"},
+        {"discount family one byte long", Discounts, QByteArray(discounts).insert(F + 30, ' '),
+         "Record 2: il fine riga del record non è dove termina un record di 96 byte"},
+        {"discount families with LF line ends", Discounts, withoutCr(discounts),
+         "Record 1: il file ha i fine riga LF invece di CR LF"},
+        {"statistical family one byte short", Statistical, QByteArray(statistical).remove(4 * F + 10, 1),
+         "Record 5: il fine riga del record non è dove termina un record di 96 byte"},
+        {"statistical families with LF line ends", Statistical, withoutCr(statistical),
+         "Record 1: il file ha i fine riga LF invece di CR LF"},
+    };
+    ASSERT_TRUE(importList("vecchio.txt", PriceList("ABC", 3), false).Imported());
+    addFamily("FAM_SCONTI", {"ABC", "AB1", "F1", "Vecchia"});
+    addFamily("FAM_STATISTICHE", {"ABC", "AB1", "S1", "Vecchia"});
+    const QStringList before = DatabaseSnapshot(ws);
+    window.answer = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.questions.clear();
+        ws.AddImportFile("danneggiato.txt", c.bytes);
+        window.tab = c.kind == Statistical ? 1 : c.kind == Discounts ? 0 : 2;
+        const ImportOutcome out = c.kind == Discounts ? importer.ImportDiscountFamilies("danneggiato.txt", true)
+                                  : c.kind == Statistical
+                                      ? importer.ImportStatisticalFamilies("danneggiato.txt", true)
+                                      : importer.ImportPriceList("danneggiato.txt", true, c.bytes.size() / 1024.0);
+        ASSERT_TRUE(out.Failed());
+        EXPECT_TRUE(out.message.contains("\"danneggiato.txt\"")) << out.message.toStdString();
+        EXPECT_TRUE(out.message.contains(c.expected)) << out.message.toStdString();
+        EXPECT_TRUE(window.questions.empty());
+        EXPECT_EQ(DatabaseSnapshot(ws), before);
+    }
+
+    // The same files undamaged load; a missing last line end and a trailing
+    // end marker are no misalignment.
+    testkit::PriceListFile ended = PriceList("ABC", 5);
+    ended.endMarker = true;
+    for (const QByteArray& good : {prices, QByteArray(prices).chopped(2), ended.Bytes()}) {
+        ws.AddImportFile("buono.txt", good);
+        const ImportOutcome out = importer.ImportPriceList("buono.txt", false, good.size() / 1024.0);
+        ASSERT_TRUE(out.Imported()) << out.message.toStdString();
+    }
+    ws.AddImportFile("buono.txt", QByteArray(discounts).chopped(2));
+    ASSERT_TRUE(importer.ImportDiscountFamilies("buono.txt", false).Imported());
+    EXPECT_EQ(FamilyRows(ws, "FAM_SCONTI").size(), 5);
+}
+
 TEST_P(Import, ListsLongerThanSixteenBitsLoadWhole)
 {
     const int n = 33000;
@@ -398,5 +491,106 @@ TEST_P(Import, ListsLongerThanSixteenBitsLoadWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Import, ::testing::ValuesIn(vqtest::Engines()), vqtest::EngineName);
+
+// Another program writing to the SQLite file: each import waits for its
+// write lock and loads once the lock is released.
+TEST(ImportWhileLocked, WaitsForAnotherProgramsWriteLock)
+{
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        Workspace ws(Engine::Sqlite);
+        FakeImportWindow window;
+        ExchangeImporter importer(window, window, window);
+        const QString path = ws.root() + "/" + ws.dbFileName();
+        const QByteArray bytes = kind == 2 ? PriceList("ABC", 3).Bytes()
+                                           : FamilyFile{.kind = kind == 1 ? QStringLiteral("FAMIGLIE STATISTICHE")
+                                                                          : QStringLiteral("FAMIGLIE DI SCONTO"),
+                                                        .rows = {{"ABC", "AB1", "F1", "Uno"}}}
+                                                 .Bytes();
+        ws.AddImportFile("f.txt", bytes);
+        ASSERT_EQ(ws.Count("FAM_SCONTI"), 0) << "the pooled handle has read the schema";
+
+        std::promise<void> locked;
+        std::thread other([&] {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+                db.setDatabaseName(path);
+                db.open();
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                q.exec(QStringLiteral("INSERT INTO PRODUTTORI (PRODUTTORE) VALUES ('ZZZ')"));
+                locked.set_value();
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                q.exec(QStringLiteral("COMMIT"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        });
+        locked.get_future().wait();
+        const ImportOutcome out = kind == 0   ? importer.ImportDiscountFamilies("f.txt")
+                                  : kind == 1 ? importer.ImportStatisticalFamilies("f.txt")
+                                              : importer.ImportPriceList("f.txt", false, bytes.size() / 1024.0);
+        other.join();
+        ASSERT_TRUE(out.Imported()) << out.message.toStdString();
+        EXPECT_EQ(ws.Count(kind == 0 ? "FAM_SCONTI" : kind == 1 ? "FAM_STATISTICHE" : "ARTICOLI_TEMP"),
+                  kind == 2 ? 3 : 1);
+    }
+}
+
+// The server ends the program's session (a restart, a lost network): the
+// message gives the server's reason and names no record nor a missing
+// table; the driver writes nothing of its own; the next import reconnects.
+TEST(ImportOnALostServer, TheServersReasonAndNoDriverNoise)
+{
+    if (Engines().size() < 2)
+        GTEST_SKIP() << "no PostgreSQL server";
+    Workspace ws(Engine::Postgres);
+    FakeImportWindow window;
+    ExchangeImporter importer(window, window, window);
+    const QByteArray bytes = PriceList("ABC", 3).Bytes();
+    ws.AddImportFile("l.txt", bytes);
+    ASSERT_TRUE(importer.ImportPriceList("l.txt", false, bytes.size() / 1024.0).Imported());
+
+    static QStringList driverMessages;
+    driverMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { driverMessages << text; });
+    const QString pid = ws.Scalar("SELECT pg_backend_pid()").toString();
+    const QString killed = testkit::RunStatements("QPSQL", ws.dbFileName().chopped(4),
+                                                  {"SELECT pg_terminate_backend(" + pid + ")"});
+    window.answer = true;
+    const ImportOutcome lost = importer.ImportPriceList("l.txt", true, bytes.size() / 1024.0);
+    const ImportOutcome again = importer.ImportPriceList("l.txt", true, bytes.size() / 1024.0);
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(killed.isEmpty()) << killed.toStdString();
+
+    ASSERT_TRUE(lost.Failed());
+    EXPECT_FALSE(lost.message.contains("Record")) << lost.message.toStdString();
+    EXPECT_FALSE(lost.message.contains("non esiste")) << lost.message.toStdString();
+    EXPECT_TRUE(lost.message.contains("terminat", Qt::CaseInsensitive) || lost.message.contains("connection"))
+        << lost.message.toStdString();
+    EXPECT_TRUE(driverMessages.isEmpty()) << driverMessages.join("\n").toStdString();
+
+    ASSERT_TRUE(again.Imported()) << again.message.toStdString();
+    EXPECT_EQ(ws.Count("ARTICOLI_TEMP"), 3);
+}
+
+// A full disk is the database's fault, not the record's where it happened.
+TEST(ImportOnAFullDisk, TheDatabasesReasonWithoutARecord)
+{
+    Workspace ws(Engine::Sqlite);
+    FakeImportWindow window;
+    ExchangeImporter importer(window, window, window);
+    const int pages = ws.Scalar("SELECT page_count FROM pragma_page_count()").toInt();
+    ws.Exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 20));
+    const QStringList before = DatabaseSnapshot(ws);
+    const QByteArray bytes = PriceList("ABC", 5000).Bytes();
+    ws.AddImportFile("l.txt", bytes);
+    const ImportOutcome out = importer.ImportPriceList("l.txt", false, bytes.size() / 1024.0);
+    ASSERT_TRUE(out.Failed());
+    EXPECT_TRUE(out.message.contains("full")) << out.message.toStdString();
+    EXPECT_FALSE(out.message.contains("Record")) << out.message.toStdString();
+    EXPECT_EQ(DatabaseSnapshot(ws), before);
+}
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "shell/Globals.h"
 #include "shell/Varie.h"
 #include "support/Workspace.h"
+#include "testkit/SchemaLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,34 @@ TEST(AdoOpen, MissingSqliteFileIsAnErrorNotANewDatabase)
     Workspace ws(Engine::Sqlite, false);
     const QString path = ws.root() + "/quira.sqlite";
     EXPECT_THROW(OpenConnection(DbLocation()), ado::Error);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(AdoOpen, ADeletedOrReplacedDatabaseIsSeenByTheNextStatement)
+{
+    Workspace ws(Engine::Sqlite);
+    const QString path = ws.root() + "/quira.sqlite";
+    ws.Exec("INSERT INTO FAM_SCONTI VALUES ('A','B','C','D')");
+    ASSERT_EQ(ws.Count("FAM_SCONTI"), 1);
+
+    // Replaced: the next statement reads the new file.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(testkit::CreateSqliteDatabase(path).isEmpty());
+    EXPECT_EQ(ws.Count("FAM_SCONTI"), 0);
+    ws.Exec("INSERT INTO FAM_SCONTI VALUES ('N','B','C','D')");
+    EXPECT_EQ(ws.Count("FAM_SCONTI"), 1);
+
+    // Deleted: reading and writing say so, and no file comes back.
+    ASSERT_TRUE(QFile::remove(path));
+    for (const char* sql : {"SELECT * FROM FAM_SCONTI", "INSERT INTO FAM_SCONTI VALUES ('X','B','C','D')"}) {
+        SCOPED_TRACE(sql);
+        try {
+            ws.Exec(sql);
+            FAIL() << "no error";
+        } catch (const ado::Error& e) {
+            EXPECT_EQ(e.message(), QString("Il database \"%1\" non esiste.").arg(path));
+        }
+    }
     EXPECT_FALSE(QFile::exists(path));
 }
 

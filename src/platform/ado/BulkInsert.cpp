@@ -129,8 +129,10 @@ void BulkInsert::stepSqlite()
     const QString message = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(sqlite_));
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    if (rc != SQLITE_DONE)
-        throw Error(QStringLiteral("%1\n(INSERT INTO %2)").arg(message, table_));
+    if (rc != SQLITE_DONE) {
+        Error e(QStringLiteral("%1\n(INSERT INTO %2)").arg(message, table_));
+        throw e.SetRowAtFault(SqliteRowAtFault(rc));
+    }
 }
 
 QString BulkInsert::statementFor(int rows) const
@@ -263,6 +265,7 @@ void BulkInsert::sendCopy()
     PGresult* start = PQexec(postgres_, sql.constData());
     const bool copying = PQresultStatus(start) == PGRES_COPY_IN;
     QString message = copying ? QString() : postgresError(start, postgres_);
+    bool rowAtFault = false;
     PQclear(start);
     if (copying) {
         bool sent = PQputCopyData(postgres_, copyData_.constData(), int(copyData_.size())) == 1;
@@ -270,6 +273,7 @@ void BulkInsert::sendCopy()
         while (PGresult* r = PQgetResult(postgres_)) {
             if (PQresultStatus(r) != PGRES_COMMAND_OK && message.isEmpty()) {
                 message = postgresError(r, postgres_);
+                rowAtFault = PostgresRowAtFault(QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)));
                 // "COPY table, line N": name the row the database refused.
                 static const QRegularExpression line(QStringLiteral("COPY \\w+, line (\\d+)"));
                 const auto m = line.match(QString::fromUtf8(PQresultErrorField(r, PG_DIAG_CONTEXT)));
@@ -282,8 +286,10 @@ void BulkInsert::sendCopy()
         if (!sent && message.isEmpty())
             message = postgresError(nullptr, postgres_);
     }
-    if (!message.isEmpty())
-        throw Error(QStringLiteral("%1\n(COPY %2)").arg(message, table_));
+    if (!message.isEmpty()) {
+        Error e(QStringLiteral("%1\n(COPY %2)").arg(message, table_));
+        throw e.SetRowAtFault(rowAtFault);
+    }
     written_ += pendingRows_;
     pendingRows_ = 0;
     copyData_.clear();

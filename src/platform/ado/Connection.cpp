@@ -3,19 +3,49 @@
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/Error.h"
 
-#include <QFileInfo>
+#include <QFile>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <map>
 #include <memory>
 
 namespace ado {
 namespace {
 
+// Which file a pooled SQLite handle has open. A file deleted or replaced
+// while the program runs keeps its old handle working on the vanished file:
+// each reuse compares the file there now with this one.
+struct FileIdentity {
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity identityOf(const QString& path)
+{
+    FileIdentity id;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+        id.exists = true;
+        id.device = quint64(st.st_dev);
+        id.inode = quint64(st.st_ino);
+    }
+    return id;
+}
+
 struct PoolEntry {
     bool inTransaction = false;
     std::map<QString, std::unique_ptr<QSqlQuery>> statements;
+    QString file; // SQLite only
+    FileIdentity identity;
 };
 
 std::map<QString, PoolEntry>& pool()
@@ -29,20 +59,84 @@ QString poolNameFor(const QString& connectionString)
     return QStringLiteral("vq-pool:") + connectionString;
 }
 
+// Releasing a prepared statement on PostgreSQL deallocates it on the server;
+// with the session gone (or replaced) Qt's driver writes a warning of its own
+// to standard error for each one. The pool drops them knowing that, so the
+// warning is held back while it does; any other message passes.
+class QuietStatementRelease
+{
+public:
+    QuietStatementRelease() { previous() = qInstallMessageHandler(&filter); }
+    ~QuietStatementRelease() { qInstallMessageHandler(previous()); }
+    QuietStatementRelease(const QuietStatementRelease&) = delete;
+    QuietStatementRelease& operator=(const QuietStatementRelease&) = delete;
+
+private:
+    static QtMessageHandler& previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void filter(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (text.startsWith(QLatin1String("Unable to free statement")))
+            return;
+        if (previous())
+            previous()(type, context, text);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    }
+};
+
+void closePooled(const QString& name)
+{
+    auto it = pool().find(name);
+    if (it != pool().end()) {
+        const QuietStatementRelease quiet;
+        it->second.statements.clear();
+        pool().erase(it);
+    }
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    if (db.isOpen())
+        db.close();
+}
+
+// Whether a pooled handle still reaches what its connection string names:
+// the same SQLite file, or a live PostgreSQL session (a lost server leaves
+// the handle "open" but dead, and every later statement would fail).
+bool pooledStillValid(const QString& name, const QSqlDatabase& db)
+{
+    auto it = pool().find(name);
+    if (it == pool().end())
+        return false;
+    if (!it->second.file.isEmpty())
+        return identityOf(it->second.file) == it->second.identity;
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0)) {
+        PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+        return conn && PQstatus(conn) == CONNECTION_OK;
+    }
+    return true;
+}
+
 void openPooled(const QString& name, const QString& connectionString)
 {
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (db.isOpen())
+        if (db.isOpen() && pooledStillValid(name, db))
             return;
+        // The statements prepared on the old handle go before it reopens.
+        db = QSqlDatabase();
+        closePooled(name);
     }
     const ConnectionTarget target = parseConnectionString(connectionString);
+    FileIdentity identity;
     QSqlDatabase db;
     if (target.engine == ConnectionTarget::Engine::Sqlite) {
         // The SQLite driver would quietly create a new empty database; the
         // program must never work on one by mistake.
-        const QFileInfo file(target.database);
-        if (!file.exists() || !file.isFile())
+        identity = identityOf(target.database);
+        if (!identity.exists)
             throw Error(QStringLiteral("Il database \"%1\" non esiste.").arg(target.database));
         db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -64,7 +158,12 @@ void openPooled(const QString& name, const QString& connectionString)
         QSqlDatabase::removeDatabase(name);
         throw Error(QStringLiteral("Impossibile aprire il database \"%1\": %2").arg(target.database, msg));
     }
-    pool()[name] = PoolEntry{};
+    PoolEntry entry;
+    if (target.engine == ConnectionTarget::Engine::Sqlite) {
+        entry.file = target.database;
+        entry.identity = identity;
+    }
+    pool()[name] = std::move(entry);
 }
 
 } // namespace
@@ -79,9 +178,34 @@ QString databaseMessage(const QSqlError& error)
     return text;
 }
 
+bool SqliteRowAtFault(int resultCode)
+{
+    switch (resultCode & 0xff) {
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+    case SQLITE_RANGE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool PostgresRowAtFault(const QString& sqlState)
+{
+    return sqlState.startsWith(QLatin1String("22")) || sqlState.startsWith(QLatin1String("23"))
+           || sqlState.startsWith(QLatin1String("P0"));
+}
+
 Error statementError(const QSqlError& error, const QString& sql)
 {
-    return Error(QStringLiteral("%1\n(%2)").arg(databaseMessage(error), sql));
+    // The drivers' native code: a SQLSTATE has always five characters,
+    // SQLite's result codes at most four digits.
+    const QString code = error.nativeErrorCode();
+    const bool rowAtFault = code.size() == 5 ? PostgresRowAtFault(code) : SqliteRowAtFault(code.toInt());
+    Error e(QStringLiteral("%1\n(%2)").arg(databaseMessage(error), sql));
+    e.SetRowAtFault(rowAtFault);
+    return e;
 }
 
 void execBound(QSqlQuery& query, const QVariantList& params, const QString& sqlForMessage)
@@ -183,8 +307,17 @@ void Connection::BeginTrans()
     if (entry.inTransaction)
         throw Error(QStringLiteral("Una transazione è già in corso su questo database."));
     QSqlDatabase db = database();
-    if (!db.transaction())
+    if (db.driverName() == QLatin1String("QSQLITE")) {
+        // A deferred transaction reads the schema first and upgrades to a
+        // write later; SQLite refuses that upgrade at once, without the busy
+        // wait, while another program holds the write lock. Taking the write
+        // lock at the start waits for it up to the busy timeout.
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            throw Error(databaseMessage(begin.lastError()));
+    } else if (!db.transaction()) {
         throw Error(databaseMessage(db.lastError()));
+    }
     entry.inTransaction = true;
     ownsTransaction_ = true;
 }
@@ -222,6 +355,7 @@ void Connection::RollbackTrans()
 
 void closeAllPooledConnections()
 {
+    const QuietStatementRelease quiet;
     for (auto& [name, entry] : pool()) {
         entry.statements.clear();
         {

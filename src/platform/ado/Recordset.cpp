@@ -70,8 +70,14 @@ void Recordset::loadTableColumns(const QString& table)
                                   ? table
                                   : (ActiveConnection->IsPostgres() ? table.toLower() : table);
     const QSqlRecord record = db.record(tableName);
-    if (record.isEmpty())
+    if (record.isEmpty()) {
+        // A lost connection answers with no columns too: the database's own
+        // reason, when it has one, is the cause to show.
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("SELECT 1")))
+            throw Error(databaseMessage(probe.lastError()));
         throw Error(QStringLiteral("La tabella \"%1\" non esiste.").arg(table));
+    }
     names_.clear();
     for (int i = 0; i < record.count(); ++i)
         names_ << record.fieldName(i);
