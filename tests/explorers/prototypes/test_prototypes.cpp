@@ -211,6 +211,33 @@ TEST_P(Prototypes, FrmProdottiExploExpandsProducersIntoPriceListsWithTheirArticl
     EXPECT_EQ(w.lblSelection->text(), "2 Files ");
 }
 
+TEST_P(Prototypes, ANodeChosenDuringAHeaderFillOwnsTheListAndItsCount)
+{
+    for (int i = 0; i < 20; ++i)
+        AddPrototypeHeader(ws, QStringLiteral("P%1").arg(i, 2, 10, QChar(u'0')), 100 + i, "20240101");
+    AddPrototypeArticle(ws, 105, "BR", "X-1", "Morsetto", "0.40");
+    FrmProdottiExplo w;
+    grid::FlexGrid& t = w.tree();
+    expand(t, rowOf(t, "P05"));
+    t.SetRow(0);
+    const int node = rowOf(t, "20240101", rowOf(t, "P05"));
+    bool moved = false;
+    ws.ui().onDoEvents = [&] {
+        if (!moved) {
+            moved = true;
+            t.SetRow(node);
+        }
+    };
+    t.SetRow(rowOf(t, "P00"));
+    ws.ui().onDoEvents = nullptr;
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(ListMode, 1);
+    ASSERT_EQ(w.list().Rows(), 2);
+    EXPECT_EQ(w.list().TextMatrix(1, 2), "X-1");
+    EXPECT_EQ(w.lblSelection->text(), "1 Oggetti ");
+    EXPECT_EQ(w.list().Redraw(), 1);
+}
+
 TEST_P(Prototypes, ADetailWithoutItsArticleSaysSoOnceAndKeepsTheText)
 {
     addCatalogue();
