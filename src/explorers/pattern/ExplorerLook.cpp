@@ -12,7 +12,8 @@
 
 namespace explorerlook {
 
-void ApplyTreeLook(grid::FlexGrid& tree, QWidget* treeControl, bool redrawAfterLook)
+void ApplyTreeLook(grid::FlexGrid& tree, QWidget* treeControl, bool redrawAfterLook,
+                   const std::vector<std::pair<int, QVariant>>& afterSetting41)
 {
     tree.SetCols(1);
     tree.SetRows(0);
@@ -21,6 +22,8 @@ void ApplyTreeLook(grid::FlexGrid& tree, QWidget* treeControl, bool redrawAfterL
     if (treeControl)
         ui::twips::SetLeft(treeControl, 50);
     tree.SetSetting(41, 0);
+    for (const auto& [id, value] : afterSetting41)
+        tree.SetSetting(id, value);
     tree.SetSetting(24, tree.BackColor());
     tree.SetSetting(102, tree.BackColor());
     tree.SetSetting(88, true);

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QVariant>
+
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QWidget;
@@ -14,8 +18,10 @@ namespace explorerlook {
 
 // A one-column outline tree without fixed rows or columns, 50 twips from the
 // window's left edge. redrawAfterLook: the family explorers also turn painting
-// back on after the look is set.
-void ApplyTreeLook(grid::FlexGrid& tree, QWidget* treeControl, bool redrawAfterLook);
+// back on after the look is set. afterSetting41: settings a window adds to the
+// tree right after its setting 41.
+void ApplyTreeLook(grid::FlexGrid& tree, QWidget* treeControl, bool redrawAfterLook,
+                   const std::vector<std::pair<int, QVariant>>& afterSetting41 = {});
 
 // A borderless list of three columns with one header row and no fixed columns.
 void ApplyListLook(grid::FlexGrid& list);

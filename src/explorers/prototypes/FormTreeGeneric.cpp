@@ -1,0 +1,267 @@
+#include "explorers/prototypes/FormTreeGeneric.h"
+
+#include "explorers/pattern/ExplorerLook.h"
+#include "explorers/prototypes/PrototypeQueries.h"
+#include "platform/grid/FlexGridView.h"
+#include "platform/ui/Services.h"
+#include "shell/Globals.h"
+#include "shell/Windows.h"
+
+#include <QLabel>
+
+#include <algorithm>
+
+namespace {
+
+const QStringList kSubjects{"Fornitori", "Prezzi", "Famiglie Statistiche", "Famiglie di Sconto"};
+const QStringList kActions{"Visualizza", "Carica"};
+
+ExplorerTexts genericTexts()
+{
+    ExplorerTexts t;
+    t.caption = QStringLiteral("Tree Generic");
+    t.selectionText = QStringLiteral(" Files Selected (");
+    t.rowText = QStringLiteral(" Files ");
+    t.headerTooltip = StandardHeaderTooltip();
+    return t;
+}
+
+} // namespace
+
+FormTreeGeneric::FormTreeGeneric(QWidget* parent)
+    : PrototypeExplorerWindow(genericTexts(), 8745, 7185, parent)
+    , leftTree(fgTree)
+    , rightList(fgList)
+    , lblRight(lblDir)
+{
+    leftTree->setObjectName(QStringLiteral("leftTree"));
+    rightList->setObjectName(QStringLiteral("rightList"));
+    lblRight->setObjectName(QStringLiteral("lblRight"));
+
+    // Only the collapse and the row change are handled here: the list and the
+    // splitter have no handlers, so the splitter cannot be dragged.
+    grid::FlexGrid& t = tree();
+    grid::FlexGrid& l = list();
+    t.DblClick = nullptr;
+    t.KeyDown = nullptr;
+    t.DragDrop = nullptr;
+    l.BeforeMouseDown = nullptr;
+    l.OLEStartDrag = nullptr;
+    l.MouseMove = nullptr;
+    l.DragDrop = nullptr;
+    picDrag->removeEventFilter(this);
+    t.BeforeCollapse = [this](int row, int state, bool& cancel) {
+        guarded([&] { leftTree_BeforeCollapse(row, state, cancel); });
+    };
+    t.RowChanged = [this] { guarded([this] { leftTree_RowChanged(); }); };
+
+    Form_Load();
+}
+
+void FormTreeGeneric::Form_Load()
+{
+    InitControlli();
+    InitRightListCampi();
+    InitLeftTreeFirstLevel(kSubjects, 3);
+    guarded([this] { ShowRightList(); });
+}
+
+void FormTreeGeneric::InitControlli()
+{
+    explorerlook::ApplyTreeLook(tree(), leftTree, true);
+    explorerlook::ApplyListLook(list());
+    explorerlook::ApplyLabelsLook(lblRight, lblSelection, tree().BackColor(), 14);
+}
+
+void FormTreeGeneric::InitRightListCampi()
+{
+    grid::FlexGrid& l = list();
+    const QStringList titles{"Data", "Tipo", "Cippa"};
+    for (int c = 0; c < 3 && c < l.Cols(); ++c) {
+        l.SetTextMatrix(0, c, titles.at(c));
+        l.SetColAlignment(c, grid::flexAlignCenterCenter);
+    }
+    l.SetColFormat(0, QStringLiteral("Medium Date"));
+    l.SetColDataType(0, grid::flexDTDate);
+}
+
+void FormTreeGeneric::InitLeftTreeFirstLevel(const QStringList& Livello1, std::int16_t nArray)
+{
+    grid::FlexGrid& t = tree();
+    t.SetRedraw(0);
+    t.SetRows(0);
+    t.AddItem(QStringLiteral(" LISTINI"));
+    t.SetRowPicture(0, imgFolder);
+    t.SetIsSubtotal(0, true);
+    for (int i = 0; i <= nArray && i < Livello1.size(); ++i) {
+        t.AddItem(QString());
+        const int r = t.Rows() - 1;
+        t.SetTextMatrix(r, 0, Livello1.at(i));
+        t.SetRowPicture(r, imgDrive);
+        t.SetIsSubtotal(r, true);
+        t.SetRowOutlineLevel(r, 1);
+        t.AddItem(QString());
+        t.SetIsSubtotal(r + 1, true);
+        t.SetRowOutlineLevel(r + 1, 2);
+    }
+    t.Outline(1);
+    t.SetRow(0);
+    t.SetRedraw(2);
+}
+
+void FormTreeGeneric::ShowFirstLevel()
+{
+    InitLeftTreeFirstLevel(kSubjects, 3);
+}
+
+void FormTreeGeneric::ExpandRow(std::int32_t r)
+{
+    ExpandRow(r, 1, kActions);
+}
+
+void FormTreeGeneric::ExpandRow(std::int32_t r, std::int16_t nArray, const QStringList& Livello2)
+{
+    grid::FlexGrid& t = tree();
+    // Run-time errors are ignored here: a row that cannot be added is skipped.
+    try {
+        const int level = t.RowOutlineLevel(r);
+        int pos = r + 1;
+        for (int i = 0; i <= nArray && i < Livello2.size(); ++i) {
+            t.AddItem(QString(), pos);
+            t.SetTextMatrix(pos, 0, Livello2.at(i));
+            t.SetIsSubtotal(pos, true);
+            t.SetRowOutlineLevel(pos, level + 1);
+            t.SetRowPicture(pos, imgFile);
+            t.SetRowData(pos, Livello2.at(i) + t.TextMatrix(r, 0));
+            ++pos;
+        }
+    } catch (const grid::Error&) {
+    }
+    t.SetRedraw(2);
+    t.SetRow(r);
+}
+
+void FormTreeGeneric::leftTree_BeforeCollapse(int Row, int State, bool& Cancel)
+{
+    fgTree_BeforeCollapse(Row, State, Cancel);
+}
+
+void FormTreeGeneric::leftTree_RowChanged()
+{
+    ShowRightList();
+    const grid::FlexGrid& t = tree();
+    const QString key = t.RowData(t.RowSel()).toString();
+    const int level = t.RowOutlineLevel(t.RowSel());
+    if (level == 2 && key == QLatin1String("VisualizzaPrezzi"))
+        list().Select(1, 1);
+    UpdateLayout();
+    if (level != 2)
+        return;
+    static const std::pair<const char*, const char*> messages[] = {
+        {"CaricaPrezzi", "Carica Prezzi"},
+        {"CaricaFornitori", "Carica Fornitori"},
+        {"CaricaFamiglie Statistiche", "Carica Famiglie Statistiche"},
+        {"CaricaFamiglie di Sconto", "Carica Famiglie di Scont0"},
+    };
+    for (const auto& [k, text] : messages)
+        if (key == QLatin1String(k))
+            ui::services().MsgBox(QString::fromUtf8(text), ui::vbCritical, windowTitle());
+}
+
+void FormTreeGeneric::removeChildren(int r)
+{
+    grid::FlexGrid& t = tree();
+    const int level = t.RowOutlineLevel(r);
+    while (r + 1 < t.Rows() && t.RowOutlineLevel(r + 1) > level && t.IsSubtotal(r + 1))
+        t.RemoveItem(r + 1);
+}
+
+void FormTreeGeneric::ShowRightList()
+{
+    grid::FlexGrid& t = tree();
+    grid::FlexGrid& l = list();
+    lblRight->setText(u' ' + t.Text());
+    lblSelection->setText(QString());
+    InitRightListCampi();
+    const int saved = t.Row();
+    const windows::BusyScope busy(this);
+    const int generation = beginFill();
+    ui::services().SetWindowMousePointer(this, ui::vbHourglass);
+    l.Refresh();
+    l.SetRedraw(0);
+    const RestoreOnFailure restore([this, &l, &t] {
+        l.SetRedraw(1);
+        t.SetRedraw(2);
+        ui::services().SetWindowMousePointer(this, ui::vbDefault);
+    });
+
+    const int r = t.RowSel();
+    const QString key = t.RowData(r).toString();
+    const int level = t.RowOutlineLevel(r);
+    std::int16_t n = 0;
+    const auto noValues = [&] {
+        reportNoValues();
+        l.SetRedraw(1);
+        ui::services().SetWindowMousePointer(this, ui::vbDefault);
+    };
+    const auto pauseAndYield = [&] {
+        l.SetRedraw(2);
+        l.Refresh();
+        l.SetRedraw(0);
+        return yieldDuringFill(generation);
+    };
+
+    if (level == 2 && key == QLatin1String("VisualizzaPrezzi")) {
+        ListMode = 0;
+        const prototypes::Records records = prototypes::HeaderRows();
+        if (records.empty()) {
+            noValues();
+            return;
+        }
+        n = std::int16_t(std::min<std::size_t>(records.size(), 32767));
+        // A repeated listing replaces the price-list nodes instead of adding them again.
+        removeChildren(r);
+        int pos = r + 1;
+        for (const prototypes::Record& record : records) {
+            appendListRow(l, prototypes::HeaderListCells(record));
+            t.AddItem(QString(), pos);
+            t.SetTextMatrix(pos, 0, prototypes::HeaderNodeText(record));
+            t.SetIsSubtotal(pos, true);
+            t.SetRowOutlineLevel(pos, level + 1);
+            t.SetRowPicture(pos, imgComputer);
+            t.SetRowData(pos, prototypes::Field(record, 1));
+            ++pos;
+            t.SetRedraw(2);
+            if (l.Rows() % 25 == 0 && !pauseAndYield())
+                return;
+        }
+    } else if (level == 3) {
+        ListMode = 1;
+        const auto [a, b] = prototypes::KeysFromNodeText(t.TextMatrix(t.RowSel(), 0));
+        const prototypes::Records records = prototypes::ArticleRows(a, b);
+        if (records.empty()) {
+            noValues();
+            return;
+        }
+        n = std::int16_t(std::min<std::size_t>(records.size(), 32767));
+        for (const prototypes::Record& record : records) {
+            appendListRow(l, prototypes::ArticleListCells(record));
+            if (l.Rows() % 25 == 0 && !pauseAndYield())
+                return;
+            if (t.Row() != saved)
+                break;
+        }
+    }
+    l.SetSetting(93, 0);
+    l.SetRedraw(1);
+    ui::services().SetWindowMousePointer(this, ui::vbDefault);
+    ShowObjectCount(n);
+}
+
+void FormTreeGeneric::ShowObjectCount(std::int16_t& n)
+{
+    if (list().SelectedRows() >= 2)
+        return;
+    ExplorerWindow::ShowObjectCount(n);
+    lblRight->setText(tree().TextMatrix(tree().RowSel(), 0));
+}

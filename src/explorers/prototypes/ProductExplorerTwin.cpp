@@ -1,0 +1,214 @@
+#include "explorers/prototypes/ProductExplorerTwin.h"
+
+#include "explorers/pattern/ExplorerLook.h"
+#include "explorers/prototypes/PrototypeQueries.h"
+#include "platform/grid/FlexGridView.h"
+#include "platform/ui/Services.h"
+#include "shell/Globals.h"
+#include "shell/Windows.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include <algorithm>
+
+namespace {
+
+ExplorerTexts twinTexts(const QString& caption)
+{
+    ExplorerTexts t;
+    t.caption = caption;
+    t.selectionText = QStringLiteral(" Files Selected (");
+    t.rowText = QStringLiteral(" Files ");
+    t.headerTooltip = StandardHeaderTooltip();
+    t.folderListingPausesRedraw = true;
+    return t;
+}
+
+} // namespace
+
+ProductExplorerTwin::ProductExplorerTwin(const QString& caption, int clientWidth, int clientHeight, QWidget* parent)
+    : PrototypeExplorerWindow(twinTexts(caption), clientWidth, clientHeight, parent)
+{
+    tree().RowChanged = [this] { guarded([this] { fgTree_RowChanged(); }); };
+    list().SelectionChanged = [this] { guarded([this] { fgList_SelectionChanged(); }); };
+}
+
+void ProductExplorerTwin::Form_Load()
+{
+    beforeLoad();
+    InitControls();
+    // Each step reports its own failure; the window opens whatever happened.
+    guarded([this] { ShowFirstLevel(); });
+    guarded([this] { LoadListForTreeRow(); });
+    ListMode = 0;
+}
+
+void ProductExplorerTwin::InitControls()
+{
+    explorerlook::ApplyTreeLook(tree(), fgTree, true, {{2, QVariant(float(12))}, {3, true}});
+    explorerlook::ApplyListLook(list());
+    explorerlook::ApplyLabelsLook(lblDir, lblSelection, tree().BackColor(), 14);
+}
+
+void ProductExplorerTwin::startTree()
+{
+    grid::FlexGrid& t = tree();
+    t.SetRedraw(0);
+    t.SetRows(0);
+    t.AddItem(QStringLiteral("PRODOTTI"));
+    t.SetRowPicture(0, imgFolder);
+    t.SetIsSubtotal(0, true);
+}
+
+void ProductExplorerTwin::finishTree()
+{
+    grid::FlexGrid& t = tree();
+    t.Outline(1);
+    t.SetRow(0);
+    t.SetRedraw(2);
+}
+
+// ---------------------------------------------------------------- list
+
+void ProductExplorerTwin::InitListColumns()
+{
+    grid::FlexGrid& l = list();
+    const bool headers = listsHeaders();
+    l.SetCols(headers ? 4 : 5);
+    l.SetRows(1);
+    l.SetFixedCols(0);
+    l.SetFixedRows(1);
+    l.SetBorderStyle(0);
+    l.SetSetting(41, headers ? 0 : 1);
+    const std::pair<int, QVariant> look[] = {
+        {24, l.BackColor()}, {102, l.BackColor()}, {88, true}, {61, 3}, {29, 0}, {66, 1},
+        {107, 1}, {111, 5}, {30, 1}, {28, true}, {66, 1}, {110, 2},
+    };
+    for (const auto& [id, value] : look)
+        l.SetSetting(id, value);
+    if (headers) {
+        const QStringList titles{"Marca", "Tipo", "Codice", "Data Decorrenza"};
+        for (int c = 0; c < titles.size(); ++c)
+            l.SetTextMatrix(0, c, titles.at(c));
+        for (int c = 0; c <= 3; ++c)
+            l.SetColAlignment(c, grid::flexAlignCenterCenter);
+        l.SetColWidth(1, 2000);
+    } else {
+        const QStringList titles{"Check", "Marca", "Codice", "Descrizione", "Prezzo"};
+        for (int c = 0; c < titles.size(); ++c)
+            l.SetTextMatrix(0, c, titles.at(c));
+        for (int c = 1; c <= 4; ++c)
+            l.SetColAlignment(c, grid::flexAlignCenterCenter);
+        l.SetColFormat(4, QStringLiteral("#,###.##"));
+        const int widths[] = {600, 600, 1300, 3200};
+        for (int c = 0; c < 4; ++c)
+            l.SetColWidth(c, widths[c]);
+    }
+    l.SetSetting(93, 0);
+}
+
+void ProductExplorerTwin::LoadListForTreeRow()
+{
+    grid::FlexGrid& t = tree();
+    grid::FlexGrid& l = list();
+    lblDir->setText(u' ' + t.Text());
+    lblSelection->setText(QString());
+    InitListColumns();
+    const int saved = t.Row();
+    const windows::BusyScope busy(this);
+    const int generation = beginFill();
+    ui::services().SetWindowMousePointer(this, ui::vbHourglass);
+    l.Refresh();
+    l.SetRedraw(0);
+    const RestoreOnFailure restore([this, &l] {
+        l.SetRedraw(1);
+        ui::services().SetWindowMousePointer(this, ui::vbDefault);
+    });
+
+    const bool headers = listsHeaders();
+    prototypes::Records records;
+    if (headers) {
+        ListMode = 0;
+        records = prototypes::HeaderRows();
+    } else {
+        ListMode = 1;
+        const auto [a, b] = articleKeys();
+        records = prototypes::ArticleRows(a, b);
+    }
+    if (records.empty()) {
+        reportNoValues();
+        l.SetRedraw(1);
+        ui::services().SetWindowMousePointer(this, ui::vbDefault);
+        return;
+    }
+
+    auto n = std::int16_t(std::min<std::size_t>(records.size(), 32767));
+    for (const prototypes::Record& record : records) {
+        if (headers) {
+            appendListRow(l, prototypes::HeaderListCells(record));
+            l.AddItem(QString());
+        } else {
+            appendListRow(l, prototypes::ArticleListCells(record));
+        }
+        if (l.Rows() % 25 == 0) {
+            l.SetRedraw(2);
+            l.Refresh();
+            l.SetRedraw(0);
+            // A newer fill owns the list and its labels from here on.
+            if (!yieldDuringFill(generation))
+                return;
+        }
+        if (t.Row() != saved)
+            break;
+    }
+    l.SetSetting(93, 0);
+    l.SetRedraw(1);
+    ui::services().SetWindowMousePointer(this, ui::vbDefault);
+    ShowObjectCount(n);
+}
+
+// ---------------------------------------------------------------- handlers
+
+void ProductExplorerTwin::fgTree_RowChanged()
+{
+    LoadListForTreeRow();
+    if (selectsFirstListRow())
+        list().Select(1, 1);
+    UpdateLayout();
+}
+
+void ProductExplorerTwin::fgList_SelectionChanged()
+{
+    if (ListMode == 1) {
+        placeFrame();
+        placeListWithDetail();
+        RefreshDetail();
+        PictureDettagli->show();
+        PictureDettagli->raise();
+    }
+    UpdateFileSelectionLabel();
+}
+
+void ProductExplorerTwin::LoadArticleDetail(bool quiet)
+{
+    const grid::FlexGrid& l = list();
+    // With no data row selected there is no article to show.
+    if (l.RowSel() < l.FixedRows() || l.RowSel() >= l.Rows())
+        return;
+    const QString code = l.TextMatrix(l.RowSel(), 2);
+    prototypes::Records records;
+    try {
+        records = prototypes::ArticlesWithCode(code);
+    } catch (...) {
+        if (quiet)
+            return;
+        throw;
+    }
+    if (records.empty()) {
+        if (!quiet)
+            reportNoValues();
+        return;
+    }
+    Descrizione->setText(prototypes::Field(records.front(), 10));
+}
