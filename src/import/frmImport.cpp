@@ -362,6 +362,18 @@ bool cellIsTrue(const QString& text)
     return ok && v != 0;
 }
 
+// Appends a row holding these cells, first column first; returns its index.
+// Each value goes into its own cell whatever it holds: a tab in a file or
+// producer name must not shift the hidden cells the commands read.
+int appendRow(grid::FlexGrid& g, const QStringList& cells)
+{
+    g.AddItem(QString());
+    const int row = g.Rows() - 1;
+    for (int c = 0; c < cells.size(); ++c)
+        g.SetTextMatrix(row, c, cells[c]);
+    return row;
+}
+
 // YYYYMMDD as DD/MM/YYYY, character by character.
 QString dayMonthYear(const QString& stored)
 {
@@ -486,11 +498,9 @@ void frmImport::InitializeList(std::int32_t iIndex)
                 QString desc = GetProducerDescription(code);
                 if (desc.isEmpty())
                     desc = name;
-                g.AddItem(QStringList{name, desc, size, modified, QStringLiteral("0"), QStringLiteral("0"),
-                                      QStringLiteral("Sigla: ") + code + QStringLiteral(" Versione: ")
-                                          + header->Family().version}
-                              .join(u'\t'));
-                ++r;
+                r = appendRow(g, {name, desc, size, modified, QStringLiteral("0"), QStringLiteral("0"),
+                                  QStringLiteral("Sigla: ") + code + QStringLiteral(" Versione: ")
+                                      + header->Family().version});
                 if (loaded)
                     g.SetTextMatrix(r, 4, QStringLiteral("True"));
                 colourRow(iIndex, r, loaded ? kGreen : kWhite);
@@ -504,8 +514,7 @@ void frmImport::InitializeList(std::int32_t iIndex)
                 QString desc = GetProducerDescription(code);
                 if (desc.isEmpty())
                     desc = name;
-                g.AddItem(QStringList{name, desc, size, modified}.join(u'\t'));
-                ++r;
+                r = appendRow(g, {name, desc, size, modified});
                 QString number = h.number;
                 QString date = h.effectiveDate;
                 QString vat = h.vat;

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -190,6 +191,30 @@ TEST_P(ImportWindow, DetailsOfTheCurrentRowsProducer)
               "DECORRENZA: \r\nDOCUMENTI: \r\nDATA ULTIMO LISTINO: \r\nDATA ULTIMA DECORRENZA: \r\nREFERENTE: \r\n");
     g.SetRow(g.FindRow("c.txt", 1, 0, true, true));
     EXPECT_EQ(w->rtbDetails[0]->Text(), "");
+}
+
+TEST_P(ImportWindow, ATabInAFileOrProducerNameStaysInItsCell)
+{
+    ws.Exec("INSERT INTO PRODUTTORI (PRODUTTORE, DESC_PRODUTTORE) VALUES (?, ?)", {"ABC", "Abaco\tElettrica"});
+    addFamilies("sconti\t1.txt", "FAMIGLIE DI SCONTO", "ABC");
+    addPriceList("listino\t1.txt", "XYZ", "20260101");
+    open();
+    EXPECT_EQ(list(0).TextMatrix(1, 0), "sconti\t1.txt");
+    EXPECT_EQ(list(0).TextMatrix(1, 1), "Abaco\tElettrica");
+    EXPECT_EQ(list(0).TextMatrix(1, 4), "0");
+    EXPECT_EQ(list(0).TextMatrix(1, 6), "Sigla: ABC Versione: 001");
+
+    showTab(2);
+    grid::FlexGrid& g = list(2);
+    EXPECT_EQ(g.TextMatrix(1, 0), "listino\t1.txt");
+    EXPECT_EQ(g.TextMatrix(1, 1), "listino\t1.txt"); // unknown producer: the file name
+    EXPECT_DOUBLE_EQ(g.TextMatrix(1, 2).toDouble(), double(QFileInfo(ws.importFolder() + "listino\t1.txt").size()) / 1024);
+    EXPECT_EQ(g.TextMatrix(1, 4), ""); // not loaded
+    tick(2, "listino\t1.txt");
+    w->cmdImport_Click(2);
+    EXPECT_EQ(ws.ui().prompts(), QStringList({"Operazione terminata con successo"})) << "no overwrite question";
+    EXPECT_EQ(ws.Count("ARTICOLI_TEMP_TES"), 1);
+    EXPECT_EQ(g.TextMatrix(1, 4), "True");
 }
 
 TEST_P(ImportWindow, ImportTickedFilesAndRebuildTheColours)
