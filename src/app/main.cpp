@@ -1,5 +1,6 @@
 #include "import/ImportWindowRegistration.h"
 #include "platform/ado/Connection.h"
+#include "platform/ui/QtTranslations.h"
 #include "shell/Main.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VukQuira"));
+    ui::InstallQtTranslations();
     RegisterImportWindows();
     int rc = 0;
     {
