@@ -16,7 +16,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -449,6 +453,7 @@ TEST(ImportWindowOpening, MainWindowOpensItMaximizedWithTabZeroFilled)
     main.Toolbar1->Click("btn_2");
     ASSERT_NE(windows::Find("FrmPrezziExplo"), nullptr);
     main.Toolbar1->Click("btn_4");
+    QCoreApplication::processEvents(); // the list fills once the opening is over
     EXPECT_EQ(windows::Find("FrmPrezziExplo"), nullptr);
     auto* w = windows::Find<frmImport>("frmImport");
     ASSERT_NE(w, nullptr);
@@ -460,6 +465,62 @@ TEST(ImportWindowOpening, MainWindowOpensItMaximizedWithTabZeroFilled)
     // Opening it again keeps the same window.
     main.mnuImpListini->trigger();
     EXPECT_EQ(windows::Find<frmImport>("frmImport"), w);
+}
+
+TEST(ImportWindowOpening, AMissingDatabaseIsSaidOncePerActionOverTheFinishedWindow)
+{
+    Workspace ws(Engine::Sqlite, false);
+    FamilyFile f;
+    f.rows.push_back({"ABC", "ABC", "F1", "Uno"});
+    ws.AddImportFile("sconti.txt", f.Bytes());
+    Main main;
+    main.show();
+    RegisterImportWindows();
+    bool finishedWhenSaid = true;
+    ws.ui().onMessage = [&] {
+        auto* w = windows::Find<frmImport>("frmImport");
+        finishedWhenSaid = finishedWhenSaid && w && w->isVisible()
+                           && (windows::WindowState("frmImport") & Qt::WindowMaximized)
+                           && ui::twips::Width(w->TabStrip1) == ui::twips::Width(w) - 200;
+    };
+    main.mnuImpListini->trigger();
+    QCoreApplication::processEvents();
+    auto* w = windows::Find<frmImport>("frmImport");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(ws.ui().messages.size(), 1u);
+    EXPECT_TRUE(ws.ui().messages[0].prompt.contains(ws.dbFileName()));
+    EXPECT_TRUE(finishedWhenSaid);
+    ASSERT_FALSE(ws.ui().windowPointers.empty());
+    EXPECT_EQ(ws.ui().windowPointers.back(), std::make_pair(static_cast<QWidget*>(w), int(ui::vbDefault)))
+        << "no hourglass left after the failed fill";
+
+    for (int tab : {2, 3}) { // a tab switch is one more action: one more message
+        ws.ui().messages.clear();
+        w->TabStrip1->Select(tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ws.ui().messages.size(), 1u) << tab;
+        EXPECT_EQ(ws.ui().windowPointers.back().second, ui::vbDefault) << tab;
+    }
+}
+
+TEST(ImportWindowOpening, RestoredItHasItsDesignedSizeCentredOnTheClientArea)
+{
+    Workspace ws(Engine::Sqlite);
+    Main main;
+    main.resize(1200, 900);
+    main.show();
+    RegisterImportWindows();
+    main.mnuImpListini->trigger();
+    auto* w = windows::Find<frmImport>("frmImport");
+    ASSERT_NE(w, nullptr);
+    windows::SetWindowState("frmImport", Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->size(), QSize(800, 560)) << "12000 x 8400 twips";
+    const QWidget* frame = w->parentWidget();
+    const QSize area = windows::MdiArea()->viewport()->size();
+    EXPECT_NEAR(frame->x(), (area.width() - frame->width()) / 2, 1);
+    EXPECT_NEAR(frame->y(), (area.height() - frame->height()) / 2, 1);
+    EXPECT_EQ(ui::twips::Width(w->TabStrip1), 12000 - 200) << "laid out at that size";
 }
 
 } // namespace
@@ -495,6 +556,56 @@ TEST(ImportWindowClosing, ClosedWhileItsListFillYieldsTheFillEndsOnALiveWindow)
     ASSERT_TRUE(w); // still there while its fill ran
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(w); // and gone once it returned
+}
+
+} // namespace
+
+
+namespace {
+
+// Closing the main window while a handler of the import window yields: the
+// handler stops at that yield, writes nothing more and says nothing more.
+TEST(ImportWindowClosing, ClosingTheProgramDuringAYieldStopsTheHandlerThere)
+{
+    const std::vector<std::pair<const char*, std::function<void(frmImport&)>>> handlers = {
+        {"import", [](frmImport& w) { w.cmdImport_Click(0); }},
+        {"delete", [](frmImport& w) { w.cmdDelete_Click(0); }},
+        {"fill", [](frmImport& w) { w.InitializeList(0); }},
+    };
+    for (const auto& [name, handler] : handlers) {
+        SCOPED_TRACE(name);
+        Workspace ws(Engine::Sqlite);
+        for (int i = 0; i < 60; ++i) {
+            FamilyFile f;
+            f.rows.push_back({QStringLiteral("A%1").arg(i, 2, 10, QLatin1Char('0')), "AAA", "F1", "Uno"});
+            ws.AddImportFile(QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0')), f.Bytes());
+        }
+        Main main;
+        main.show();
+        RegisterImportWindows();
+        main.mnuImpListini->trigger();
+        QCoreApplication::processEvents();
+        QPointer<frmImport> w = windows::Find<frmImport>("frmImport");
+        ASSERT_TRUE(w);
+        grid::FlexGrid& g = w->fgList[0]->grid();
+        for (int r = 1; r < g.Rows(); ++r)
+            g.userToggleCheck(r, 5);
+        g.Select(1, 0, g.Rows() - 1, 0);
+        ws.ui().answers = {ui::vbYes}; // the delete question
+        ws.ui().messages.clear();
+        ws.ui().doEventsCount = 0;
+        ws.ui().onDoEvents = [&] { main.close(); };
+
+        handler(*w);
+        ws.ui().onDoEvents = nullptr;
+        if (std::string(name) == "fill") {
+            EXPECT_EQ(ws.ui().doEventsCount, 1) << "stopped at the first yield";
+        }
+        EXPECT_EQ(ws.Count("FAM_SCONTI"), 0);
+        EXPECT_EQ(QDir(ws.importFolder()).entryList(QDir::Files).size(), 60);
+        EXPECT_EQ(ws.ui().messages.size(), std::string(name) == "delete" ? 1u : 0u) << "only the question before";
+        EXPECT_EQ(ws.ui().ScreenMousePointer(), ui::vbDefault);
+    }
 }
 
 } // namespace
