@@ -74,7 +74,7 @@ public:
 
 private:
     FakeServices* fake_;
-    std::unique_ptr<Services> previous_;
+    std::unique_ptr<CoreServices> previous_;
 };
 
 } // namespace ui
