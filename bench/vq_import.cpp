@@ -7,7 +7,7 @@
 #include "import/ExchangeImporter.h"
 #include "import/ImportLookups.h"
 #include "platform/ado/Connection.h"
-#include "platform/ui/DesktopServices.h"
+#include "platform/ui/CoreServices.h"
 #include "shell/Globals.h"
 
 #include <QCoreApplication>
@@ -23,7 +23,7 @@ namespace {
 
 // The settings file lives in a folder of its own: it only names the kind of
 // database.
-class ToolServices : public ui::DesktopServices
+class ToolServices : public ui::HeadlessServices
 {
 public:
     explicit ToolServices(QString folder)

@@ -3,6 +3,7 @@
 #include "explorers/prototypes/PrototypeExplorerRegistration.h"
 #include "import/ImportWindowRegistration.h"
 #include "platform/ado/Connection.h"
+#include "platform/ui/QtTranslations.h"
 #include "shell/Main.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VukQuira"));
+    ui::InstallQtTranslations();
     RegisterImportWindows();
     RegisterPriceExplorer();
     RegisterFamilyExplorers();

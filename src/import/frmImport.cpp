@@ -24,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cmath>
 
@@ -33,6 +34,8 @@ const QString kCaption = QStringLiteral("Importazione Listini");
 
 // Design sizes in twips; the layout moves the controls but keeps these sizes
 // where the formulas leave them.
+constexpr int kDesignWidth = 12000;
+constexpr int kDesignHeight = 8400;
 constexpr int kButtonWidth = 1335;
 constexpr int kButtonHeight = 495;
 constexpr int kLegendHeight = 315;
@@ -71,9 +74,16 @@ frmImport::frmImport(QWidget* parent)
 
 frmImport::~frmImport() = default;
 
+QSize frmImport::sizeHint() const
+{
+    // The designed size: the main window's frame for this window takes it
+    // when restored from maximized.
+    return {ui::twips::toPixelsX(kDesignWidth), ui::twips::toPixelsY(kDesignHeight)};
+}
+
 void frmImport::buildControls()
 {
-    ui::twips::Move(this, 0, 0, 12000, 8400);
+    ui::twips::Move(this, 0, 0, kDesignWidth, kDesignHeight);
 
     TabStrip1 = new ui::TabStrip(this);
     TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
@@ -160,14 +170,35 @@ bool frmImport::IsMinimized() const
 void frmImport::Form_Load()
 {
     IsLoaded = false;
-    // Centred on the main window's client area.
-    if (QMdiArea* area = windows::MdiArea()) {
-        const float left = (float(ui::twips::fromPixelsX(area->viewport()->width())) - float(ui::twips::Width(this))) / 2;
-        const float top = (float(ui::twips::fromPixelsY(area->viewport()->height())) - float(ui::twips::Height(this))) / 2;
-        ui::twips::SetLeft(this, twipsOf(left));
-        ui::twips::SetTop(this, twipsOf(top));
-    }
+    centreOnMainWindow();
     IsLoaded = true;
+}
+
+void frmImport::centreOnMainWindow()
+{
+    // The window is created before the main window takes it in: it is placed
+    // once its frame there exists, since the frame is what restoring from
+    // maximized brings back.
+    QMdiArea* area = windows::MdiArea();
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    centreWhenFramed_ = area && !frame;
+    if (!area || !frame)
+        return;
+    // The frame does not know this window's size yet: the designed size
+    // and the frame's own borders and title bar.
+    frame->resize(sizeHint().grownBy(frame->contentsMargins()));
+    const float left = (float(ui::twips::fromPixelsX(area->viewport()->width())) - float(ui::twips::Width(frame))) / 2;
+    const float top = (float(ui::twips::fromPixelsY(area->viewport()->height())) - float(ui::twips::Height(frame))) / 2;
+    ui::twips::SetLeft(frame, twipsOf(left));
+    ui::twips::SetTop(frame, twipsOf(top));
+}
+
+bool frmImport::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::ParentChange && centreWhenFramed_)
+        centreOnMainWindow();
+    return handled;
 }
 
 void frmImport::Form_Activate()
@@ -195,10 +226,34 @@ void frmImport::SelectTabPage()
                     TabStrip1->ClientHeight());
     for (int i = 0; i < int(Picture1.size()); ++i)
         Picture1[size_t(i)]->setVisible(i == TabStrip1->SelectedIndex() - 1);
+    if (deferFills_)
+        scheduleFill();
+    else
+        fillShownPage();
+}
+
+void frmImport::fillShownPage()
+{
     if (tIndex != 3)
         InitializeList(tIndex);
     else
         LoadProducersGrid();
+}
+
+void frmImport::scheduleFill()
+{
+    if (fillScheduled_)
+        return;
+    fillScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        fillScheduled_ = false;
+        if (windows::IsUnloaded(this))
+            return;
+        // Whatever the fill has to say comes over a window already drawn.
+        if (QWidget* top = window(); top->isVisible())
+            top->repaint();
+        RunGuarded([this] { fillShownPage(); }, kCaption);
+    });
 }
 
 void frmImport::Picture1_Resize(std::int16_t Index)
@@ -246,6 +301,7 @@ void frmImport::Picture1_Resize(std::int16_t Index)
 void frmImport::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    const DeferredFills deferred(*this);
     RunGuarded([this] { Form_Resize(); }, kCaption);
 }
 
@@ -273,8 +329,10 @@ void frmImport::showEvent(QShowEvent* event)
                 return;
             const bool becameActive = w->widget() == this && lastActiveChild_ != w;
             lastActiveChild_ = w;
-            if (becameActive)
+            if (becameActive) {
+                const DeferredFills deferred(*this);
                 RunGuarded([this] { Form_Activate(); }, kCaption);
+            }
         });
     }
 }
@@ -362,6 +420,18 @@ bool cellIsTrue(const QString& text)
     return ok && v != 0;
 }
 
+// Appends a row holding these cells, first column first; returns its index.
+// Each value goes into its own cell whatever it holds: a tab in a file or
+// producer name must not shift the hidden cells the commands read.
+int appendRow(grid::FlexGrid& g, const QStringList& cells)
+{
+    g.AddItem(QString());
+    const int row = g.Rows() - 1;
+    for (int c = 0; c < cells.size(); ++c)
+        g.SetTextMatrix(row, c, cells[c]);
+    return row;
+}
+
 // YYYYMMDD as DD/MM/YYYY, character by character.
 QString dayMonthYear(const QString& stored)
 {
@@ -436,6 +506,8 @@ void frmImport::InitializeList(std::int32_t iIndex)
     grid::FlexGrid& g = fgList[k]->grid();
     ui::services().SetWindowMousePointer(this, ui::vbHourglass);
     filling_[k] = true;
+    // However the fill ends (a look-up failing included), the pointer goes
+    // back to the default.
     struct EndOfFill {
         frmImport* w;
         size_t k;
@@ -444,6 +516,7 @@ void frmImport::InitializeList(std::int32_t iIndex)
         {
             if (w->fillGeneration_[k] == generation)
                 w->filling_[k] = false;
+            ui::services().SetWindowMousePointer(w, ui::vbDefault);
         }
     } endOfFill{this, k, generation};
 
@@ -486,11 +559,9 @@ void frmImport::InitializeList(std::int32_t iIndex)
                 QString desc = GetProducerDescription(code);
                 if (desc.isEmpty())
                     desc = name;
-                g.AddItem(QStringList{name, desc, size, modified, QStringLiteral("0"), QStringLiteral("0"),
-                                      QStringLiteral("Sigla: ") + code + QStringLiteral(" Versione: ")
-                                          + header->Family().version}
-                              .join(u'\t'));
-                ++r;
+                r = appendRow(g, {name, desc, size, modified, QStringLiteral("0"), QStringLiteral("0"),
+                                  QStringLiteral("Sigla: ") + code + QStringLiteral(" Versione: ")
+                                      + header->Family().version});
                 if (loaded)
                     g.SetTextMatrix(r, 4, QStringLiteral("True"));
                 colourRow(iIndex, r, loaded ? kGreen : kWhite);
@@ -504,8 +575,7 @@ void frmImport::InitializeList(std::int32_t iIndex)
                 QString desc = GetProducerDescription(code);
                 if (desc.isEmpty())
                     desc = name;
-                g.AddItem(QStringList{name, desc, size, modified}.join(u'\t'));
-                ++r;
+                r = appendRow(g, {name, desc, size, modified});
                 QString number = h.number;
                 QString date = h.effectiveDate;
                 QString vat = h.vat;
@@ -528,9 +598,9 @@ void frmImport::InitializeList(std::int32_t iIndex)
             }
         }
         if (g.Rows() % 25 == 0) {
-            ui::services().DoEvents();
-            // A newer fill of this list ran meanwhile and left it complete.
-            if (fillGeneration_[k] != generation)
+            // The window closed meanwhile, or a newer fill of this list ran
+            // and left it complete.
+            if (!busy.Yield() || fillGeneration_[k] != generation)
                 return;
         }
     }
@@ -562,7 +632,6 @@ void frmImport::InitializeList(std::int32_t iIndex)
     filling_[k] = false;
     g.SetRow(1);
     ShowProducerDetails(std::int16_t(iIndex));
-    ui::services().SetWindowMousePointer(this, ui::vbDefault);
 }
 
 // ---- commands
@@ -597,6 +666,10 @@ void frmImport::cmdImport_Click(std::int16_t Index)
     QStringList failures;
     QStringList imported;
     for (int r = 1; r <= n && r < g.Rows(); ++r) {
+        // Closed during a yield (the program is ending): no further file is
+        // imported; each one done is whole.
+        if (busy.WindowUnloaded())
+            break;
         if (!cellIsTrue(g.TextMatrix(r, 5)))
             continue;
         bool caricato = cellIsTrue(g.TextMatrix(r, 4));
@@ -615,9 +688,12 @@ void frmImport::cmdImport_Click(std::int16_t Index)
         else if (outcome.Imported())
             imported << fileName;
     }
-    InitializeList(Index);
+    if (!busy.WindowUnloaded())
+        InitializeList(Index);
     ui::services().SetScreenMousePointer(ui::vbDefault);
     ui::services().DoEvents();
+    if (busy.WindowUnloaded())
+        return;
     if (failures.isEmpty())
         ui::services().MsgBox(QStringLiteral("Operazione terminata con successo"), ui::vbInformation);
     else
@@ -636,6 +712,8 @@ void frmImport::cmdDelete_Click(std::int16_t Index)
     const int n = g.Rows() - 1;
     QStringList failures;
     for (int r = 1; r <= n; ++r) {
+        if (busy.WindowUnloaded())
+            break; // closed during a yield: no further file is deleted
         if (!g.IsSelected(r))
             continue;
         const QString path = g.RowData(r).toString();
@@ -646,12 +724,16 @@ void frmImport::cmdDelete_Click(std::int16_t Index)
         if (info.isDir() || !file.remove())
             failures << QStringLiteral("%1: %2").arg(path, info.isDir() ? QStringLiteral("è una cartella") : file.errorString());
     }
-    InitializeList(Index);
-    if (failures.isEmpty())
+    if (!busy.WindowUnloaded())
+        InitializeList(Index);
+    if (busy.WindowUnloaded()) {
+        // Nothing more to say over a window that is gone.
+    } else if (failures.isEmpty()) {
         ui::services().MsgBox(QStringLiteral("Operazione avvenuta con successo"), ui::vbInformation);
-    else
+    } else {
         ui::services().MsgBox(QStringLiteral("Impossibile eliminare i file seguenti:\n\n") + failures.join(u'\n'),
                               ui::vbCritical);
+    }
     ui::services().SetScreenMousePointer(ui::vbDefault);
     ui::services().DoEvents();
 }

@@ -74,13 +74,19 @@ public:
     // Whether the window (or its frame in the main window) is minimized.
     bool IsMinimized() const;
 
+    QSize sizeHint() const override;
+
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
+    void centreOnMainWindow();
+    void fillShownPage();
+    void scheduleFill();
     void InitFileListColumns(std::int32_t& Index);
     void LoadProducersGrid();
     QString IsFamilyLoaded(QString& code, std::int16_t& index);
@@ -98,6 +104,24 @@ private:
     void colourRow(std::int32_t index, int row, std::uint32_t colour);
 
     bool IsLoaded = false;
+    bool centreWhenFramed_ = false;
+    // A resize or an activation comes in several at one user action (the
+    // main window minimizes, shows and maximizes this window): their list
+    // fills are joined into one, run once the action is over, so a failing
+    // fill says so once, over the finished window.
+    bool deferFills_ = false;
+    bool fillScheduled_ = false;
+    struct DeferredFills {
+        explicit DeferredFills(frmImport& w)
+            : w(w)
+            , was(w.deferFills_)
+        {
+            w.deferFills_ = true;
+        }
+        ~DeferredFills() { w.deferFills_ = was; }
+        frmImport& w;
+        bool was;
+    };
     // A fill yields to the event loop, where another fill of the same list
     // may start; the newer fill wins and the older one stops at its next yield.
     std::array<int, 3> fillGeneration_{};

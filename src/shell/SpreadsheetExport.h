@@ -12,6 +12,7 @@ class FlexGrid;
 //
 // A cancelled dialog ends silently. A file of that name is replaced; one that
 // cannot be replaced or written is reported (critical icon) with its name and
-// the reason, and nothing is left half-written. Returns true when the file was
-// written.
+// the reason, and nothing is left half-written; only in a folder that takes no
+// new file is an existing file written in place, with no copy to fall back on.
+// Returns true when the file was written.
 bool ExportGridToSpreadsheet(const grid::FlexGrid& grid, QWidget* dialogParent);

@@ -2,18 +2,15 @@
 
 #include "platform/ado/Error.h"
 #include "platform/ini/ProfileFile.h"
-#include "platform/ui/Services.h"
-#include "platform/ui/Twips.h"
+#include "platform/ui/CoreServices.h"
 #include "shell/Globals.h"
 
-#include <QComboBox>
 #include <QDir>
-#include <QWidget>
 
 QString SettingsFilePath()
 {
-    const bool special = ui::services().ExeName().compare(QLatin1String("DIVIDUZA"), Qt::CaseInsensitive) == 0;
-    return QDir(ui::services().AppPath()).filePath(special ? QStringLiteral("LORPX.INI")
+    const bool special = ui::coreServices().ExeName().compare(QLatin1String("DIVIDUZA"), Qt::CaseInsensitive) == 0;
+    return QDir(ui::coreServices().AppPath()).filePath(special ? QStringLiteral("LORPX.INI")
                                                            : QStringLiteral("LORP.INI"));
 }
 
@@ -29,19 +26,6 @@ bool WriteIniVis(const QString& section, const QString& key)
 {
     return ini::writeProfileString(SettingsFilePath(), section, key, QString::number(FamilyViewMode));
 }
-
-int WidgetPlacement::Left() const { return ui::twips::Left(w_); }
-int WidgetPlacement::Top() const { return ui::twips::Top(w_); }
-int WidgetPlacement::Width() const { return ui::twips::Width(w_); }
-int WidgetPlacement::Height() const { return ui::twips::Height(w_); }
-void WidgetPlacement::SetLeft(int v) { ui::twips::SetLeft(w_, v); }
-void WidgetPlacement::SetTop(int v) { ui::twips::SetTop(w_, v); }
-void WidgetPlacement::SetWidth(int v) { ui::twips::SetWidth(w_, v); }
-void WidgetPlacement::SetHeight(int v) { ui::twips::SetHeight(w_, v); }
-void WidgetPlacement::SetVisible(bool v) { w_->setVisible(v); }
-bool WidgetPlacement::IsComboBox() const { return qobject_cast<QComboBox*>(w_) != nullptr; }
-int WidgetPlacement::ScaleWidth() const { return ui::twips::ScaleWidth(w_); }
-int WidgetPlacement::ScaleHeight() const { return ui::twips::ScaleHeight(w_); }
 
 namespace {
 
@@ -103,15 +87,6 @@ std::int16_t PlaceControl(Placeable& window, Placeable& control, std::int32_t to
         control.SetLeft(window.Width() - control.Width() - 100);
     }
     return 0;
-}
-
-std::int16_t PlaceControl(QWidget* window, QWidget* control, std::int32_t top, std::int32_t left,
-                          std::int32_t widthOffset, std::int32_t heightOffset, std::int32_t widthLimit,
-                          std::int32_t heightLimit, const QString& mode)
-{
-    WidgetPlacement w(window);
-    WidgetPlacement c(control);
-    return PlaceControl(w, c, top, left, widthOffset, heightOffset, widthLimit, heightLimit, mode);
 }
 
 QString GetFolderPart(const QString& path)

@@ -1,5 +1,7 @@
 #include "shell/Windows.h"
 
+#include "platform/ui/Services.h"
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -8,6 +10,8 @@
 
 namespace windows {
 namespace {
+
+constexpr const char* kUnloaded = "vqUnloaded";
 
 struct Entry {
     std::function<QWidget*()> factory;
@@ -79,8 +83,16 @@ QWidget* Load(const QString& name)
         w->setObjectName(name);
         e->instance = w;
         if (e->kind == Kind::MdiChild && mdiArea()) {
-            QMdiSubWindow* frame = mdiArea()->addSubWindow(w);
+            // The frame joins the area before it takes the window, so that a
+            // window placing its frame when it gets it (on its parent change)
+            // is not placed again by the area afterwards.
+            auto* frame = new QMdiSubWindow;
             frame->setAttribute(Qt::WA_DeleteOnClose);
+            mdiArea()->addSubWindow(frame);
+            frame->setWidget(w);
+            // Restored from maximized, the frame shows the window's designed size.
+            if (w->sizeHint().isValid())
+                frame->resize(frame->sizeHint());
             e->frame = frame;
         }
     }
@@ -142,6 +154,7 @@ void Unload(const QString& name)
     // on the next use.
     QWidget* w = e->instance;
     QMdiSubWindow* frame = e->frame;
+    w->setProperty(kUnloaded, true);
     e->instance = nullptr;
     e->frame = nullptr;
     QWidget* doomed = frame ? static_cast<QWidget*>(frame) : w;
@@ -162,6 +175,11 @@ void UnloadAll()
         Unload(name);
 }
 
+bool IsUnloaded(const QWidget* window)
+{
+    return window && window->property(kUnloaded).toBool();
+}
+
 void SetMdiArea(QMdiArea* area)
 {
     mdiArea() = area;
@@ -176,6 +194,12 @@ BusyScope::BusyScope(QWidget* window)
     : window_(window)
 {
     ++busyCounts()[window_];
+}
+
+bool BusyScope::Yield() const
+{
+    ui::services().DoEvents();
+    return !WindowUnloaded();
 }
 
 BusyScope::~BusyScope()

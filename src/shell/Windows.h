@@ -36,6 +36,9 @@ Qt::WindowStates WindowState(const QString& name);
 
 void Unload(const QString& name);
 void UnloadAll();
+// Whether window was unloaded: it may still exist while a handler of its own
+// that yielded has not returned (see BusyScope).
+bool IsUnloaded(const QWidget* window);
 
 // The main window's MDI area, which hosts the child windows.
 void SetMdiArea(QMdiArea* area);
@@ -55,6 +58,12 @@ public:
     ~BusyScope();
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
+
+    // Yields to the event loop. False when the window was unloaded meanwhile
+    // (closed, or the program is ending): the handler stops there, between
+    // two whole steps, and shows nothing more.
+    [[nodiscard]] bool Yield() const;
+    bool WindowUnloaded() const { return IsUnloaded(window_); }
 
 private:
     QWidget* window_;

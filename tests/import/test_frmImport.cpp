@@ -14,8 +14,13 @@
 #include <QDir>
 #include <QPointer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +195,30 @@ TEST_P(ImportWindow, DetailsOfTheCurrentRowsProducer)
               "DECORRENZA: \r\nDOCUMENTI: \r\nDATA ULTIMO LISTINO: \r\nDATA ULTIMA DECORRENZA: \r\nREFERENTE: \r\n");
     g.SetRow(g.FindRow("c.txt", 1, 0, true, true));
     EXPECT_EQ(w->rtbDetails[0]->Text(), "");
+}
+
+TEST_P(ImportWindow, ATabInAFileOrProducerNameStaysInItsCell)
+{
+    ws.Exec("INSERT INTO PRODUTTORI (PRODUTTORE, DESC_PRODUTTORE) VALUES (?, ?)", {"ABC", "Abaco\tElettrica"});
+    addFamilies("sconti\t1.txt", "FAMIGLIE DI SCONTO", "ABC");
+    addPriceList("listino\t1.txt", "XYZ", "20260101");
+    open();
+    EXPECT_EQ(list(0).TextMatrix(1, 0), "sconti\t1.txt");
+    EXPECT_EQ(list(0).TextMatrix(1, 1), "Abaco\tElettrica");
+    EXPECT_EQ(list(0).TextMatrix(1, 4), "0");
+    EXPECT_EQ(list(0).TextMatrix(1, 6), "Sigla: ABC Versione: 001");
+
+    showTab(2);
+    grid::FlexGrid& g = list(2);
+    EXPECT_EQ(g.TextMatrix(1, 0), "listino\t1.txt");
+    EXPECT_EQ(g.TextMatrix(1, 1), "listino\t1.txt"); // unknown producer: the file name
+    EXPECT_DOUBLE_EQ(g.TextMatrix(1, 2).toDouble(), double(QFileInfo(ws.importFolder() + "listino\t1.txt").size()) / 1024);
+    EXPECT_EQ(g.TextMatrix(1, 4), ""); // not loaded
+    tick(2, "listino\t1.txt");
+    w->cmdImport_Click(2);
+    EXPECT_EQ(ws.ui().prompts(), QStringList({"Operazione terminata con successo"})) << "no overwrite question";
+    EXPECT_EQ(ws.Count("ARTICOLI_TEMP_TES"), 1);
+    EXPECT_EQ(g.TextMatrix(1, 4), "True");
 }
 
 TEST_P(ImportWindow, ImportTickedFilesAndRebuildTheColours)
@@ -447,6 +476,7 @@ TEST(ImportWindowOpening, MainWindowOpensItMaximizedWithTabZeroFilled)
     main.Toolbar1->Click("btn_2");
     ASSERT_NE(windows::Find("FrmPrezziExplo"), nullptr);
     main.Toolbar1->Click("btn_4");
+    QCoreApplication::processEvents(); // the list fills once the opening is over
     EXPECT_EQ(windows::Find("FrmPrezziExplo"), nullptr);
     auto* w = windows::Find<frmImport>("frmImport");
     ASSERT_NE(w, nullptr);
@@ -458,6 +488,62 @@ TEST(ImportWindowOpening, MainWindowOpensItMaximizedWithTabZeroFilled)
     // Opening it again keeps the same window.
     main.mnuImpListini->trigger();
     EXPECT_EQ(windows::Find<frmImport>("frmImport"), w);
+}
+
+TEST(ImportWindowOpening, AMissingDatabaseIsSaidOncePerActionOverTheFinishedWindow)
+{
+    Workspace ws(Engine::Sqlite, false);
+    FamilyFile f;
+    f.rows.push_back({"ABC", "ABC", "F1", "Uno"});
+    ws.AddImportFile("sconti.txt", f.Bytes());
+    Main main;
+    main.show();
+    RegisterImportWindows();
+    bool finishedWhenSaid = true;
+    ws.ui().onMessage = [&] {
+        auto* w = windows::Find<frmImport>("frmImport");
+        finishedWhenSaid = finishedWhenSaid && w && w->isVisible()
+                           && (windows::WindowState("frmImport") & Qt::WindowMaximized)
+                           && ui::twips::Width(w->TabStrip1) == ui::twips::Width(w) - 200;
+    };
+    main.mnuImpListini->trigger();
+    QCoreApplication::processEvents();
+    auto* w = windows::Find<frmImport>("frmImport");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(ws.ui().messages.size(), 1u);
+    EXPECT_TRUE(ws.ui().messages[0].prompt.contains(ws.dbFileName()));
+    EXPECT_TRUE(finishedWhenSaid);
+    ASSERT_FALSE(ws.ui().windowPointers.empty());
+    EXPECT_EQ(ws.ui().windowPointers.back(), std::make_pair(static_cast<QWidget*>(w), int(ui::vbDefault)))
+        << "no hourglass left after the failed fill";
+
+    for (int tab : {2, 3}) { // a tab switch is one more action: one more message
+        ws.ui().messages.clear();
+        w->TabStrip1->Select(tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ws.ui().messages.size(), 1u) << tab;
+        EXPECT_EQ(ws.ui().windowPointers.back().second, ui::vbDefault) << tab;
+    }
+}
+
+TEST(ImportWindowOpening, RestoredItHasItsDesignedSizeCentredOnTheClientArea)
+{
+    Workspace ws(Engine::Sqlite);
+    Main main;
+    main.resize(1200, 900);
+    main.show();
+    RegisterImportWindows();
+    main.mnuImpListini->trigger();
+    auto* w = windows::Find<frmImport>("frmImport");
+    ASSERT_NE(w, nullptr);
+    windows::SetWindowState("frmImport", Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->size(), QSize(800, 560)) << "12000 x 8400 twips";
+    const QWidget* frame = w->parentWidget();
+    const QSize area = windows::MdiArea()->viewport()->size();
+    EXPECT_NEAR(frame->x(), (area.width() - frame->width()) / 2, 1);
+    EXPECT_NEAR(frame->y(), (area.height() - frame->height()) / 2, 1);
+    EXPECT_EQ(ui::twips::Width(w->TabStrip1), 12000 - 200) << "laid out at that size";
 }
 
 } // namespace
@@ -493,6 +579,56 @@ TEST(ImportWindowClosing, ClosedWhileItsListFillYieldsTheFillEndsOnALiveWindow)
     ASSERT_TRUE(w); // still there while its fill ran
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(w); // and gone once it returned
+}
+
+} // namespace
+
+
+namespace {
+
+// Closing the main window while a handler of the import window yields: the
+// handler stops at that yield, writes nothing more and says nothing more.
+TEST(ImportWindowClosing, ClosingTheProgramDuringAYieldStopsTheHandlerThere)
+{
+    const std::vector<std::pair<const char*, std::function<void(frmImport&)>>> handlers = {
+        {"import", [](frmImport& w) { w.cmdImport_Click(0); }},
+        {"delete", [](frmImport& w) { w.cmdDelete_Click(0); }},
+        {"fill", [](frmImport& w) { w.InitializeList(0); }},
+    };
+    for (const auto& [name, handler] : handlers) {
+        SCOPED_TRACE(name);
+        Workspace ws(Engine::Sqlite);
+        for (int i = 0; i < 60; ++i) {
+            FamilyFile f;
+            f.rows.push_back({QStringLiteral("A%1").arg(i, 2, 10, QLatin1Char('0')), "AAA", "F1", "Uno"});
+            ws.AddImportFile(QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0')), f.Bytes());
+        }
+        Main main;
+        main.show();
+        RegisterImportWindows();
+        main.mnuImpListini->trigger();
+        QCoreApplication::processEvents();
+        QPointer<frmImport> w = windows::Find<frmImport>("frmImport");
+        ASSERT_TRUE(w);
+        grid::FlexGrid& g = w->fgList[0]->grid();
+        for (int r = 1; r < g.Rows(); ++r)
+            g.userToggleCheck(r, 5);
+        g.Select(1, 0, g.Rows() - 1, 0);
+        ws.ui().answers = {ui::vbYes}; // the delete question
+        ws.ui().messages.clear();
+        ws.ui().doEventsCount = 0;
+        ws.ui().onDoEvents = [&] { main.close(); };
+
+        handler(*w);
+        ws.ui().onDoEvents = nullptr;
+        if (std::string(name) == "fill") {
+            EXPECT_EQ(ws.ui().doEventsCount, 1) << "stopped at the first yield";
+        }
+        EXPECT_EQ(ws.Count("FAM_SCONTI"), 0);
+        EXPECT_EQ(QDir(ws.importFolder()).entryList(QDir::Files).size(), 60);
+        EXPECT_EQ(ws.ui().messages.size(), std::string(name) == "delete" ? 1u : 0u) << "only the question before";
+        EXPECT_EQ(ws.ui().ScreenMousePointer(), ui::vbDefault);
+    }
 }
 
 } // namespace

@@ -498,6 +498,20 @@ TEST(GridKeys, KeyDownHandlerRunsBeforeTheCursorMovesAmongShownRows)
     EXPECT_EQ(keys, QList<int>({40, 35}));
 }
 
+TEST(GridSettings, EachSettingKeepsOneValueInTheOrderItWasFirstGiven)
+{
+    FlexGrid g;
+    for (int fill = 0; fill < 50; ++fill) // a list refilled again and again
+        for (const auto& [id, value] : std::vector<std::pair<int, QVariant>>{{41, 1}, {30, 1}, {66, 1}, {30, fill % 2 + 1}})
+            g.SetSetting(id, value);
+    ASSERT_EQ(g.settingsInOrder().size(), 3u);
+    EXPECT_EQ(g.settingsInOrder()[0].first, 41);
+    EXPECT_EQ(g.settingsInOrder()[1].first, 30);
+    EXPECT_EQ(g.settingsInOrder()[2].first, 66);
+    EXPECT_EQ(g.Setting(30).toInt(), 2); // the last value given wins
+    EXPECT_FALSE(g.Setting(82).isValid());
+}
+
 TEST(GridFile, SaveGridWritesEveryRowTabSeparatedInWindows1252)
 {
     QTemporaryDir dir;

@@ -1,6 +1,8 @@
 #include "platform/ini/ProfileFile.h"
+#include "support/FolderWithoutNewFiles.h"
 #include "testkit/ExchangeFileBuilder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -99,6 +101,22 @@ TEST(IniWrite, UnwritableLocationReportsFailure)
 {
     QTemporaryDir dir;
     EXPECT_FALSE(ini::writeProfileString(dir.filePath("missing/folder/LORP.INI"), "QUIRA", "VIS", "1"));
+}
+
+TEST(IniWrite, InAFolderThatTakesNoNewFileTheFileIsRewrittenInPlace)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("prog");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/LORP.INI";
+    testkit::WriteFile(path, "[QUIRA]\r\nVIS=0\r\n");
+    {
+        const vqtest::FolderWithoutNewFiles readOnly(dir.path(), folder);
+        EXPECT_TRUE(ini::writeProfileString(path, "QUIRA", "VIS", "1"));
+        EXPECT_FALSE(ini::writeProfileString(folder + "/NEW.INI", "QUIRA", "VIS", "1"));
+    }
+    EXPECT_EQ(readAll(path), "[QUIRA]\r\nVIS=1\r\n");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"LORP.INI"}));
 }
 
 } // namespace

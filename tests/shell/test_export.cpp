@@ -1,5 +1,6 @@
 #include "platform/grid/FlexGrid.h"
 #include "shell/SpreadsheetExport.h"
+#include "support/FolderWithoutNewFiles.h"
 #include "support/Workspace.h"
 
 #include <QDir>
@@ -79,6 +80,22 @@ TEST_F(Export, WritesTheGridReplacingAnOldFileAndReportsSuccess)
     EXPECT_EQ(messages()[0].title, "");
     EXPECT_EQ(QDir(ws.root()).entryList({"*listino*"}, QDir::Files | QDir::Hidden), QStringList({"listino.xls"}))
         << "no temporary file left behind";
+}
+
+TEST_F(Export, AnExistingFileInAFolderThatTakesNoNewFileIsWrittenInPlace)
+{
+    list.AddItem("ABC\tCavi\t-1");
+    const QString folder = ws.root() + "/sola lettura";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString target = folder + "/listino.xls";
+    writeFile(target, QByteArray(500, 'z'));
+    ws.ui().fileAnswers.push_back(target);
+    {
+        const FolderWithoutNewFiles readOnly(ws.root(), folder);
+        EXPECT_TRUE(ExportGridToSpreadsheet(list, nullptr));
+    }
+    EXPECT_EQ(readAll(target), "Marca\tFamiglia\tSeleziona\r\nABC\tCavi\t-1\r\n");
+    EXPECT_EQ(ws.ui().prompts(), QStringList({"Operazione terminata con successo"}));
 }
 
 TEST_F(Export, HeaderOnlyGridAndANameWithoutExtension)

@@ -820,15 +820,22 @@ void FlexGrid::SetBorderStyle(int style)
 
 void FlexGrid::SetSetting(int id, const QVariant& value)
 {
-    settings_.emplace_back(id, value);
+    const auto it = std::find_if(settings_.begin(), settings_.end(), [id](const auto& s) { return s.first == id; });
+    if (it == settings_.end()) {
+        settings_.emplace_back(id, value);
+    } else {
+        if (it->second == value)
+            return; // the same value again draws nothing new
+        it->second = value;
+    }
     outlineChanged();
 }
 
 QVariant FlexGrid::Setting(int id) const
 {
-    for (auto it = settings_.rbegin(); it != settings_.rend(); ++it)
-        if (it->first == id)
-            return it->second;
+    for (const auto& [key, value] : settings_)
+        if (key == id)
+            return value;
     return {};
 }
 
@@ -958,6 +965,9 @@ void FlexGrid::SaveGrid(const QString& file, int format, bool fixedCells) const
         throw fail(QStringLiteral("il file esistente è protetto dalla scrittura o in uso"));
 
     QSaveFile out(file);
+    // In a folder that takes no new file, an existing writable file is
+    // written in place.
+    out.setDirectWriteFallback(true);
     if (!out.open(QIODevice::WriteOnly))
         throw fail(QStringLiteral("non si può scrivere nella cartella (%1)").arg(out.errorString()));
     const QByteArray bytes = tabText(fixedCells);

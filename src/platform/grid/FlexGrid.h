@@ -205,7 +205,9 @@ public:
     int BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(int style);
 
-    // The numbered appearance settings, kept in the order given. Those the view
+    // The numbered appearance settings: one value each, the last one given,
+    // kept in the order each was first given (a list refilled again and again
+    // sets the same ones each time). Those the view
     // applies: 22 selection colour; 24 colour of the area without cells;
     // 28 the last column reaches the right edge; 30 grid lines between cells
     // when 1; 82 non-zero draws the outline tree in column 0.

@@ -186,6 +186,9 @@ bool writeProfileString(const QString& file, const QString& section, const QStri
     for (const Line& l : lines)
         out += l.raw + l.ending;
     QSaveFile save(file);
+    // A folder that takes no new file still lets its writable settings file
+    // be rewritten in place.
+    save.setDirectWriteFallback(true);
     if (!save.open(QIODevice::WriteOnly))
         return false;
     save.write(out);

@@ -7,7 +7,6 @@
 #include <QImageReader>
 #include <QMessageBox>
 #include <QProcess>
-#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
@@ -46,19 +45,6 @@ int DesktopServices::MsgBox(const QString& prompt, int style, const QString& tit
     for (const Choice& c : choices)
         buttons |= c.button;
     box.setStandardButtons(buttons);
-    // Italian captions, as the rest of the interface.
-    for (const Choice& c : choices) {
-        QAbstractButton* b = box.button(c.button);
-        switch (c.result) {
-        case vbYes: b->setText(QStringLiteral("&Sì")); break;
-        case vbNo: b->setText(QStringLiteral("&No")); break;
-        case vbCancel: b->setText(QStringLiteral("Annulla")); break;
-        case vbRetry: b->setText(QStringLiteral("&Riprova")); break;
-        case vbIgnore: b->setText(QStringLiteral("&Ignora")); break;
-        case vbAbort: b->setText(QStringLiteral("&Interrompi")); break;
-        default: break;
-        }
-    }
     // The wait pointer must not hide the question from the user.
     const bool waiting = QApplication::overrideCursor() != nullptr;
     if (waiting)

@@ -9,6 +9,8 @@ namespace ui {
 int FakeServices::MsgBox(const QString& prompt, int style, const QString& title)
 {
     messages.push_back({prompt, style, title});
+    if (onMessage)
+        onMessage();
     if (!answers.empty()) {
         const int answer = answers.front();
         answers.pop_front();

@@ -25,6 +25,7 @@ public:
     std::deque<int> answers;
     int defaultAnswer = vbNo;
     std::vector<Message> messages;
+    std::function<void()> onMessage; // runs inside MsgBox, as a box is shown
 
     // Answers to the next file dialogs; nullopt cancels. Empty script cancels.
     std::deque<std::optional<QString>> fileAnswers;
@@ -73,7 +74,7 @@ public:
 
 private:
     FakeServices* fake_;
-    std::unique_ptr<Services> previous_;
+    std::unique_ptr<CoreServices> previous_;
 };
 
 } // namespace ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Failure.h"
+#include "platform/ui/CoreServices.h"
 
 #include <QPixmap>
 #include <QString>
@@ -11,9 +12,9 @@
 class QWidget;
 
 // The runtime services the windows rely on: message boxes, the file dialog,
-// mouse pointers, yielding to the event loop, starting programs, pictures,
-// the screen's twips, the program's own folder and name. Windows call them
-// through services(); tests install FakeServices instead.
+// mouse pointers, starting programs, pictures, the screen's twips, and the
+// headless ones (yielding, the program's own folder and name). Windows call
+// them through services(); tests install FakeServices instead.
 namespace ui {
 
 // Message box style bits and answers, numbered as the original runtime's.
@@ -51,11 +52,9 @@ public:
     using Failure::Failure;
 };
 
-class Services
+class Services : public CoreServices
 {
 public:
-    virtual ~Services() = default;
-
     // Returns one of MsgBoxResult. The title defaults to the application's name.
     virtual int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = {}) = 0;
     // The chosen path, or nothing when the user cancelled.
@@ -65,7 +64,6 @@ public:
     virtual int ScreenMousePointer() const = 0;
     virtual void SetWindowMousePointer(QWidget* window, int pointer) = 0;
 
-    virtual void DoEvents() = 0;
     // Starts a program with a normal, focused window; does not wait. Throws ui::Error.
     virtual void StartProgram(const QString& path) = 0;
     // Throws ui::Error when the file is missing or not a picture.
@@ -73,15 +71,10 @@ public:
 
     virtual double TwipsPerPixelX() const = 0;
     virtual double TwipsPerPixelY() const = 0;
-
-    // The program's folder without a trailing separator, and its file name
-    // without extension.
-    virtual QString AppPath() const = 0;
-    virtual QString ExeName() const = 0;
 };
 
+// The services in use; when only headless ones were installed, or none, the
+// desktop services take their place.
 Services& services();
-// Installs a new implementation; returns the previous one.
-std::unique_ptr<Services> setServices(std::unique_ptr<Services> replacement);
 
 } // namespace ui
