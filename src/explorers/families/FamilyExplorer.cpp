@@ -11,6 +11,7 @@
 #include "shell/Windows.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -230,6 +231,7 @@ void FamilyExplorer::ShowFamilies()
         return;
     }
     const auto n = std::int32_t(rows.size());
+    QElapsedTimer sinceRepaint;
     for (const families::FamilyEntry& f : rows) {
         if (holdsTab(f)) {
             l.AddItem(QString());
@@ -242,9 +244,14 @@ void FamilyExplorer::ShowFamilies()
         }
         l.SetRowData(l.Rows() - 1, families::FamilyRowKey(f));
         if (l.Rows() % 25 == 0) {
-            l.SetRedraw(2);
-            l.Refresh();
-            l.SetRedraw(0);
+            // Progress is painted at most ten times a second: a repaint costs
+            // more than the 25 rows it shows.
+            if (!sinceRepaint.isValid() || sinceRepaint.elapsed() >= 100) {
+                l.SetRedraw(2);
+                l.Refresh();
+                l.SetRedraw(0);
+                sinceRepaint.restart();
+            }
             // A newer fill (another producer chosen meanwhile) has the list now.
             if (!yieldDuringFill(generation))
                 return;
