@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -63,6 +64,11 @@ FamilyExplorer::FamilyExplorer(FamilyWindowTraits traits, QWidget* parent)
     auto button = [this](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
+        // The designed size is small: a compact face keeps every caption whole.
+        QFont f = b->font();
+        f.setPointSizeF(std::min(f.pointSizeF(), 7.0));
+        b->setFont(f);
+        b->setStyleSheet(QStringLiteral("QPushButton { padding: 0px 2px; }"));
         ui::twips::Move(b, 0, 0, kButtonWidth, kButtonHeight);
         return b;
     };
