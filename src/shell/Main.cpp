@@ -4,6 +4,7 @@
 #include "platform/ui/Services.h"
 #include "shell/Globals.h"
 #include "shell/Guard.h"
+#include "shell/ShellWindows.h"
 #include "shell/Varie.h"
 #include "shell/Windows.h"
 
@@ -43,6 +44,7 @@ Main::Main(QWidget* parent)
     MdiArea->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(MdiArea);
     windows::SetMdiArea(MdiArea);
+    RegisterShellWindows();
 
     buildMenus();
     Toolbar1 = new ui::Toolbar(this);

@@ -265,7 +265,7 @@ void ExplorerWindow::UpdateFileSelectionLabel()
     }
 }
 
-void ExplorerWindow::ShowObjectCount(std::int16_t& n)
+void ExplorerWindow::ShowObjectCount(std::int32_t n)
 {
     if (list().SelectedRows() >= 2)
         return;

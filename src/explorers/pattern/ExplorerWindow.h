@@ -72,7 +72,8 @@ public:
 
     // ---- the pattern's own procedures
     void UpdateFileSelectionLabel();
-    void ShowObjectCount(std::int16_t& n);
+    // n is taken whole: a family list may hold more than 32,767 rows.
+    void ShowObjectCount(std::int32_t n);
     void ShowFolderFiles();
 
     // The list's current tooltip (what the view shows over it).

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "explorers/families/FamilyQueries.h"
+#include "explorers/pattern/ExplorerWindow.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class QPushButton;
+
+// What sets the two family explorers apart; everything else they share.
+struct FamilyWindowTraits {
+    ExplorerTexts texts;
+    QString table;                     // FAM_SCONTI or FAM_STATISTICHE
+    bool trimProducerName = false;     // the node shows the name without trailing blanks
+    bool startOnFirstProducer = false; // the tree opens on the first producer rather than the root
+    bool listSetting93 = false;        // the list's setting 93 is reset with its columns
+    bool highlightAfterRowChange = false;
+};
+
+// A family explorer: the producers that have families in the window's table
+// on the left, the families of the chosen producer on the right with a tick
+// column, and buttons to tick, delete and export them.
+class FamilyExplorer : public ExplorerWindow
+{
+    Q_OBJECT
+public:
+    explicit FamilyExplorer(FamilyWindowTraits traits, QWidget* parent = nullptr);
+    ~FamilyExplorer() override;
+
+    QPushButton* cmdSelectAll = nullptr;
+    QPushButton* cmdDeselectAll = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    QPushButton* cmdExcel = nullptr;
+    QPushButton* cmdImport = nullptr;
+
+    // ---- public procedures of the pattern
+    void ExpandRow(std::int32_t r) override;
+    void InitControls() override;
+    void UpdateLayout() override;
+    void ShowFirstLevel() override;
+
+    // ---- handlers
+    virtual void Form_Load() = 0;
+    virtual void fgTree_RowChanged();
+    void fgList_SelectionChanged() {}
+    void fgList_BeforeEdit(int Row, int Col, bool& Cancel);
+    void cmdSelectAll_Click();
+    void cmdDeselectAll_Click();
+    void cmdDelete_Click();
+    void cmdExcel_Click();
+    // Only the statistical window has a popup; the discount window ignores the click.
+    virtual void ShowFamilyPopupMenu(int Button, int Shift, float X, float Y);
+
+    const families::FamilyQueries& queries() const { return queries_; }
+    // The producer code behind a tree row (the root has none).
+    QString producerCodeOf(int treeRow) const;
+
+protected:
+    void ShowFamilies();
+    void InitFamilyListColumns();
+    void RunArticleLookup();
+    void LookupArticleField();
+    // Step 7 of the layout: what a window does while list rows are selected.
+    virtual void layoutWhileRowsSelected() {}
+
+    const FamilyWindowTraits traits_;
+
+private:
+    void wireFamilyHandlers();
+    void reportListFailure(const QString& producer, const QString& reason);
+
+    families::FamilyQueries queries_;
+    // The stored producer code of each tree row: a name may hold "-", so the
+    // code is never read back from the node text.
+    std::vector<QString> producerCodes_;
+    // While the tree is built its row moves are not user choices: whoever
+    // builds it fills the list right afterwards.
+    bool buildingTree_ = false;
+};
+
+class FrmFamScontiExplo : public FamilyExplorer
+{
+    Q_OBJECT
+public:
+    explicit FrmFamScontiExplo(QWidget* parent = nullptr);
+    void Form_Load() override;
+};
+
+class FrmFamStatisticheExplo : public FamilyExplorer
+{
+    Q_OBJECT
+public:
+    explicit FrmFamStatisticheExplo(QWidget* parent = nullptr);
+    void Form_Load() override;
+    void fgTree_RowChanged() override;
+    void ShowFamilyPopupMenu(int Button, int Shift, float X, float Y) override;
+
+    bool IsLoaded = false;
+
+protected:
+    void layoutWhileRowsSelected() override;
+};

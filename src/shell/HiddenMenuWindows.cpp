@@ -1,0 +1,154 @@
+#include "shell/HiddenMenuWindows.h"
+
+#include "platform/grid/FlexGrid.h"
+#include "platform/ui/Services.h"
+#include "shell/Guard.h"
+#include "shell/Windows.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QStringList>
+
+#include <optional>
+
+namespace importmenu {
+namespace {
+
+std::optional<ImportWindowAccess>& access()
+{
+    static std::optional<ImportWindowAccess> a;
+    return a;
+}
+
+} // namespace
+
+void SetImportWindowAccess(ImportWindowAccess a)
+{
+    access() = std::move(a);
+}
+
+const ImportWindowAccess* ImportWindowAccessOrNull()
+{
+    return access() ? &*access() : nullptr;
+}
+
+} // namespace importmenu
+
+namespace {
+
+const QString kCaption = QStringLiteral("Form1");
+
+// A cell that converts to true: "True" or a number other than 0.
+bool cellIsTrue(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok && v != 0;
+}
+
+QMenu* topMenu(QWidget* owner, const char* name)
+{
+    auto* menu = new QMenu(QString::fromLatin1(name), owner);
+    menu->setObjectName(QString::fromLatin1(name));
+    return menu;
+}
+
+QAction* menuItem(QMenu* menu, const char* name, const QString& caption)
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+} // namespace
+
+HiddenImportMenuWindow::HiddenImportMenuWindow(importmenu::FileKind kind, const QString& itemCaption, QWidget* parent)
+    : QWidget(parent)
+    , kind_(kind)
+{
+    setWindowTitle(kCaption);
+    ImportaBase = topMenu(this, "ImportaBase");
+    Importa = menuItem(ImportaBase, "Importa", itemCaption);
+    connect(Importa, &QAction::triggered, this, [this] { RunGuarded([this] { Importa_Click(); }); });
+}
+
+void HiddenImportMenuWindow::Importa_Click()
+{
+    const importmenu::ImportWindowAccess* access = importmenu::ImportWindowAccessOrNull();
+    QWidget* importWindow = access ? windows::Load(QStringLiteral("frmImport")) : nullptr;
+    if (!importWindow) {
+        ui::services().MsgBox(QStringLiteral("La finestra di importazione non è disponibile."), ui::vbCritical);
+        return;
+    }
+    const windows::BusyScope busy(importWindow);
+    const int tab = access->currentTab(importWindow);
+    grid::FlexGrid* list = access->list(importWindow, tab);
+    QStringList failures;
+    if (list) {
+        const int n = list->Rows() - 1;
+        for (int r = 1; r <= n && r < list->Rows(); ++r) {
+            if (!cellIsTrue(list->TextMatrix(r, access->tickColumn)))
+                continue;
+            const bool loaded = cellIsTrue(list->TextMatrix(r, access->loadedColumn));
+            const QString fileName = list->TextMatrix(r, access->fileNameColumn);
+            const double size = list->TextMatrix(r, access->sizeColumn).toDouble();
+            const QString failure = access->importFile(importWindow, kind_, fileName, loaded, size);
+            if (!failure.isEmpty())
+                failures << failure;
+        }
+        access->initializeList(importWindow, tab);
+    }
+    if (failures.isEmpty())
+        ui::services().MsgBox(QStringLiteral("Operazione terminata con successo"), ui::vbInformation);
+    else
+        ui::services().MsgBox(QStringLiteral("Importazione non riuscita; nessun dato di questi file è stato caricato:\n\n")
+                                  + failures.join(QStringLiteral("\n\n")),
+                              ui::vbCritical);
+    windows::Unload(objectName());
+}
+
+FrmNascostaXMenuFamSconti::FrmNascostaXMenuFamSconti(QWidget* parent)
+    : HiddenImportMenuWindow(importmenu::FileKind::DiscountFamilies, QStringLiteral("Importa Famiglie di Sconto"), parent)
+{
+}
+
+FrmNascostaXMenuFamStatistiche::FrmNascostaXMenuFamStatistiche(QWidget* parent)
+    : HiddenImportMenuWindow(importmenu::FileKind::StatisticalFamilies, QStringLiteral("Importa Famiglia Statistiche"),
+                             parent)
+{
+}
+
+FrmNascostaXMenuPrezzi::FrmNascostaXMenuPrezzi(QWidget* parent)
+    : HiddenImportMenuWindow(importmenu::FileKind::PriceList, QStringLiteral("Importa Listino Prezzi"), parent)
+{
+    Elimina = menuItem(ImportaBase, "Elimina", QStringLiteral("Elimiina Listino Prezzi"));
+    Elimina->setVisible(false);
+    connect(Elimina, &QAction::triggered, this, [this] { Elimina_Click(); });
+}
+
+FrmNascostaExplStatistiche::FrmNascostaExplStatistiche(QWidget* parent)
+    : QWidget(parent)
+{
+    setWindowTitle(kCaption);
+    PubblicaBase = topMenu(this, "PubblicaBase");
+    PublStatistiche = menuItem(PubblicaBase, "PublStatistiche", QStringLiteral("Pubblica Famiglia Statistiche"));
+    DelStatistiche = menuItem(PubblicaBase, "DelStatistiche", QStringLiteral("Rimuovi Famiglia Statistiche"));
+}
+
+FrmNascostaExplSconti::FrmNascostaExplSconti(QWidget* parent)
+    : QWidget(parent)
+{
+    setWindowTitle(kCaption);
+    PubblicaBase = topMenu(this, "PubblicaBase");
+    PubSconti = menuItem(PubblicaBase, "PubSconti", QStringLiteral("Pubblica Famiglia di Sconti"));
+    DelSconti = menuItem(PubblicaBase, "DelSconti", QStringLiteral("Rimuovi Famiglia di Sconti"));
+}
+
+FormLoading::FormLoading(QWidget* parent)
+    : QWidget(parent)
+{
+    setWindowTitle(kCaption);
+}

@@ -1,0 +1,421 @@
+#include "explorers/families/FamilyExplorer.h"
+#include "explorers/families/FamilyExplorerRegistration.h"
+#include "platform/grid/FlexGridView.h"
+#include "platform/ui/Twips.h"
+#include "shell/Globals.h"
+#include "shell/HiddenMenuWindows.h"
+#include "shell/Main.h"
+#include "shell/Windows.h"
+#include "support/Workspace.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vqtest;
+
+namespace {
+
+enum class Which { Sconti, Statistiche };
+
+struct Case {
+    Engine engine;
+    Which which;
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << (c.engine == Engine::Sqlite ? "Sqlite" : "Postgres") << (c.which == Which::Sconti ? "/Sconti" : "/Statistiche");
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info)
+{
+    return std::string(info.param.engine == Engine::Sqlite ? "Sqlite" : "Postgres")
+           + (info.param.which == Which::Sconti ? "_Sconti" : "_Statistiche");
+}
+
+std::vector<Case> Cases()
+{
+    std::vector<Case> out;
+    for (Engine e : Engines())
+        for (Which w : {Which::Sconti, Which::Statistiche})
+            out.push_back({e, w});
+    return out;
+}
+
+class FamilyWindow : public ::testing::TestWithParam<Case>
+{
+protected:
+    Workspace ws{GetParam().engine};
+    std::unique_ptr<FamilyExplorer> w;
+
+    bool statistical() const { return GetParam().which == Which::Statistiche; }
+    QString table() const { return statistical() ? "FAM_STATISTICHE" : "FAM_SCONTI"; }
+    QString caption() const { return statistical() ? "Famiglie Statistiche" : "Famiglie di Sconti"; }
+
+    void producer(const QString& code, const QVariant& name)
+    {
+        ws.Exec("INSERT INTO PRODUTTORI (PRODUTTORE, DESC_PRODUTTORE) VALUES (?, ?)", {code, name});
+    }
+    void families(const QString& producer, int n, const QString& prefix = "F")
+    {
+        for (int i = 0; i < n; ++i)
+            ws.Exec("INSERT INTO " + table() + " VALUES (?, ?, ?, ?)",
+                    {producer, producer, QStringLiteral("%1%2").arg(prefix).arg(i, 3, 10, QChar('0')),
+                     QStringLiteral("Descrizione %1").arg(i)});
+    }
+    void open()
+    {
+        if (statistical())
+            w = std::make_unique<FrmFamStatisticheExplo>();
+        else
+            w = std::make_unique<FrmFamScontiExplo>();
+        w->resize(1000, 700);
+        w->show(); // a hidden widget defers its resize events
+    }
+    grid::FlexGrid& tree() { return w->tree(); }
+    grid::FlexGrid& list() { return w->list(); }
+    int treeRowOf(const QString& text) { return tree().FindRow(text, 0, 0, true, true); }
+    void choose(const QString& nodeText)
+    {
+        const int r = treeRowOf(nodeText);
+        ASSERT_GT(r, 0) << nodeText.toStdString();
+        tree().SetRow(r);
+        tree().SetRowSel(r);
+    }
+    QStringList column(int col)
+    {
+        QStringList out;
+        for (int r = 1; r < list().Rows(); ++r)
+            out << list().TextMatrix(r, col);
+        return out;
+    }
+    void answerYes() { ws.ui().answers.push_back(ui::vbYes); }
+};
+
+// ---------------------------------------------------------------- tree and list
+
+TEST_P(FamilyWindow, TreeNodesAndTheFirstProducersFamilies)
+{
+    producer("AAA", "Alfa Elettrica   ");
+    producer("BBB", QVariant());
+    families("AAA", 3);
+    families("CCC", 2); // no row in PRODUTTORI
+    open();
+
+    ASSERT_EQ(tree().Rows(), 3);
+    EXPECT_EQ(tree().TextMatrix(0, 0), "PRODUTTORE");
+    const QString alfa = statistical() ? "Alfa Elettrica - AAA" : "Alfa Elettrica    - AAA";
+    EXPECT_EQ(tree().TextMatrix(1, 0), alfa);
+    EXPECT_EQ(tree().RowData(1).toString(), alfa);
+    EXPECT_EQ(tree().RowOutlineLevel(1), 2);
+    EXPECT_EQ(tree().TextMatrix(2, 0), "CCC - CCC");
+    EXPECT_EQ(tree().Row(), statistical() ? 0 : 1);
+    EXPECT_FALSE(NoDataFlag);
+    EXPECT_EQ(ArticleLevel, 2);
+    EXPECT_EQ(ListMode, 0);
+
+    // The first producer's families, unticked, keyed, counted.
+    ASSERT_EQ(list().Rows(), 4);
+    EXPECT_EQ(list().Cols(), 4);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(list().TextMatrix(0, c), QStringList({"Marca", "Famiglia", "Descrizione", "Seleziona"})[c]);
+    EXPECT_EQ(list().ColDataType(3), grid::flexDTBoolean);
+    EXPECT_EQ(column(1), QStringList({"F000", "F001", "F002"}));
+    EXPECT_EQ(column(3), QStringList({"", "", ""}));
+    EXPECT_EQ(list().RowData(2).toString(), "AAA|AAA|F001");
+    EXPECT_EQ(w->lblSelection->text(), "3 Oggetti ");
+    EXPECT_EQ(w->lblDir->text(), statistical() ? " PRODUTTORE" : " " + alfa);
+    EXPECT_TRUE(ws.ui().messages.empty());
+
+    choose("CCC - CCC");
+    EXPECT_EQ(column(1), QStringList({"F000", "F001"}));
+    EXPECT_EQ(w->lblSelection->text(), "2 Oggetti ");
+    EXPECT_EQ(ListMode, 1);
+    EXPECT_EQ(ws.ui().windowPointers.back().second, ui::vbDefault);
+}
+
+TEST_P(FamilyWindow, EmptyTableSaysNoValuesAndTheMainWindowClosesIt)
+{
+    RegisterFamilyExplorers();
+    Main main;
+    ws.ui().messages.clear();
+    const QString name = statistical() ? "FrmFamStatisticheExplo" : "FrmFamScontiExplo";
+    if (statistical())
+        main.VisStatistiche_Click();
+    else
+        main.VisSconti_Click();
+    ASSERT_EQ(ws.ui().messages.size(), 1u);
+    EXPECT_EQ(ws.ui().messages[0].prompt, "Non ci sono valori");
+    EXPECT_EQ(ws.ui().messages[0].style, ui::vbCritical);
+    EXPECT_EQ(ws.ui().messages[0].title, caption());
+    EXPECT_EQ(windows::Find(name), nullptr);
+
+    families("AAA", 2);
+    ui::Toolbar::Button& button = *main.Toolbar1->Find(statistical() ? "btn_1" : "btn_0");
+    main.Toolbar1_ButtonClick(button);
+    ASSERT_NE(windows::Find(name), nullptr);
+    EXPECT_TRUE(windows::WindowState(name) & Qt::WindowMaximized);
+    EXPECT_EQ(ws.ui().messages.size(), 1u);
+    windows::ResetRegistry();
+}
+
+TEST_P(FamilyWindow, ProducerNamesWithDashesAndCodesWithApostrophes)
+{
+    producer("A-1", "Bianchi - Rossi");
+    producer("O'K", "Okay");
+    families("A-1", 2);
+    families("O'K", 3, "X'");
+    open();
+    choose("Bianchi - Rossi - A-1");
+    EXPECT_EQ(column(1), QStringList({"F000", "F001"}));
+    choose("Okay - O'K");
+    EXPECT_EQ(column(1), QStringList({"X'000", "X'001", "X'002"}));
+
+    list().SetTextMatrix(2, 3, "-1");
+    answerYes();
+    w->cmdDelete_Click();
+    EXPECT_EQ(ws.Count(table()), 4);
+    EXPECT_EQ(ws.Scalar("SELECT COUNT(*) FROM " + table() + " WHERE CODICE = ?", {"X'001"}).toInt(), 0);
+    EXPECT_EQ(ws.ui().messages.size(), 1u); // the question only
+}
+
+TEST_P(FamilyWindow, RepaintsAndYieldsEveryTwentyFiveRows)
+{
+    families("AAA", 23);
+    families("BBB", 24);
+    families("CCC", 49);
+    open();
+    struct Expect {
+        const char* node;
+        int yields;
+    } cases[] = {{"AAA - AAA", 0}, {"BBB - BBB", 1}, {"CCC - CCC", 2}};
+    for (const Expect& c : cases) {
+        const int before = ws.ui().doEventsCount;
+        choose(c.node);
+        EXPECT_EQ(ws.ui().doEventsCount - before, c.yields) << c.node;
+        EXPECT_EQ(list().Redraw(), 1);
+    }
+    EXPECT_EQ(list().Rows(), 50);
+}
+
+TEST_P(FamilyWindow, AnotherProducerChosenDuringAFillWins)
+{
+    families("AAA", 300);
+    families("BBB", 30, "B");
+    open();
+    choose("BBB - BBB");
+    bool switched = false;
+    ws.ui().onDoEvents = [&] {
+        if (!switched) {
+            switched = true;
+            choose("BBB - BBB");
+        }
+    };
+    choose("AAA - AAA");
+    ws.ui().onDoEvents = nullptr;
+    ASSERT_TRUE(switched);
+    EXPECT_EQ(list().Rows(), 31);
+    EXPECT_EQ(column(1).front(), "B000");
+    EXPECT_EQ(column(1).removeDuplicates(), 0);
+    EXPECT_EQ(w->lblSelection->text(), "30 Oggetti ");
+    EXPECT_EQ(ws.ui().windowPointers.back().second, ui::vbDefault);
+}
+
+TEST_P(FamilyWindow, MoreThan32767FamiliesAreListedAndCountedWhole)
+{
+    ws.Exec("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 32800) "
+            "INSERT INTO " + table() + " SELECT 'AAA', 'AAA', 'F' || CAST(i AS VARCHAR(10)), 'D' FROM c");
+    open();
+    EXPECT_EQ(list().Rows(), 32801);
+    EXPECT_EQ(w->lblSelection->text(), "32800 Oggetti ");
+}
+
+TEST_P(FamilyWindow, AFailingListQueryIsReportedOnce)
+{
+    families("AAA", 2);
+    families("BBB", 2);
+    open();
+    ws.Exec("DROP TABLE " + table());
+    choose("BBB - BBB");
+    ASSERT_EQ(ws.ui().messages.size(), 1u);
+    EXPECT_TRUE(ws.ui().messages[0].prompt.contains("BBB"));
+    EXPECT_EQ(ws.ui().messages[0].title, caption());
+    EXPECT_EQ(list().Rows(), 1);
+    EXPECT_EQ(list().Redraw(), 1);
+    EXPECT_EQ(ws.ui().windowPointers.back().second, ui::vbDefault);
+}
+
+// ---------------------------------------------------------------- ticks and deletion
+
+TEST_P(FamilyWindow, TicksAndTheEditGuard)
+{
+    families("AAA", 3);
+    open();
+    w->show();
+    w->cmdSelectAll_Click();
+    EXPECT_EQ(column(3), QStringList({"-1", "-1", "-1"}));
+    w->cmdDeselectAll_Click();
+    EXPECT_EQ(column(3), QStringList({"0", "0", "0"}));
+    EXPECT_EQ(QApplication::focusWidget() == w->cmdSelectAll || w->focusWidget() == w->cmdSelectAll, true);
+    for (int col = 0; col < 4; ++col) {
+        bool cancel = false;
+        w->fgList_BeforeEdit(1, col, cancel);
+        EXPECT_EQ(cancel, col != 3) << col;
+    }
+    list().userToggleCheck(1, 3);
+    EXPECT_EQ(list().TextMatrix(1, 3), "-1");
+}
+
+TEST_P(FamilyWindow, DeletesTheTickedFamiliesOnYes)
+{
+    families("AAA", 4);
+    families("BBB", 2, "B");
+    open();
+    // "-1" goes, "0", empty and "True"-less text stay.
+    list().SetTextMatrix(1, 3, "-1");
+    list().SetTextMatrix(2, 3, "0");
+    list().SetTextMatrix(4, 3, "-1");
+    ws.ui().answers.push_back(ui::vbNo);
+    w->cmdDelete_Click();
+    EXPECT_EQ(ws.Count(table()), 6);
+
+    answerYes();
+    w->cmdDelete_Click();
+    EXPECT_EQ(ws.Count(table()), 4);
+    EXPECT_EQ(ws.Scalar("SELECT COUNT(*) FROM " + table() + " WHERE CODICE IN ('F000', 'F003')").toInt(), 0);
+    ASSERT_EQ(ws.ui().messages.size(), 2u); // the two questions, nothing after
+    EXPECT_EQ(ws.ui().messages[1].prompt, "ATTENZIONE: Si è veramente sicuri di volere eliminare i dati selezionati ?");
+    EXPECT_EQ(ws.ui().messages[1].style, ui::vbYesNo);
+    EXPECT_EQ(list().Rows(), statistical() ? 3 : 3); // rebuilt: the first producer again, unticked
+    EXPECT_EQ(column(3), QStringList({"", ""}));
+    EXPECT_EQ(ws.ui().ScreenMousePointer(), ui::vbDefault);
+
+    // Nothing ticked: nothing deleted, still rebuilt.
+    answerYes();
+    w->cmdDelete_Click();
+    EXPECT_EQ(ws.Count(table()), 4);
+
+    // Every family of a producer: the producer leaves the tree.
+    choose("BBB - BBB");
+    w->cmdSelectAll_Click();
+    answerYes();
+    w->cmdDelete_Click();
+    EXPECT_EQ(ws.Count(table()), 2);
+    EXPECT_EQ(treeRowOf("BBB - BBB"), -1);
+    EXPECT_EQ(tree().Rows(), 2);
+}
+
+TEST_P(FamilyWindow, ADeletionIsAllOrNothing)
+{
+    families("AAA", 3);
+    if (GetParam().engine == Engine::Sqlite) {
+        ws.Exec("CREATE TRIGGER guard BEFORE DELETE ON " + table()
+                + " WHEN OLD.CODICE = 'F002' BEGIN SELECT RAISE(ABORT, 'famiglia protetta'); END");
+    } else {
+        ws.Exec("CREATE FUNCTION guard() RETURNS trigger AS $$ BEGIN IF OLD.CODICE = 'F002' THEN "
+                "RAISE EXCEPTION 'famiglia protetta'; END IF; RETURN OLD; END $$ LANGUAGE plpgsql");
+        ws.Exec("CREATE TRIGGER guard BEFORE DELETE ON " + table() + " FOR EACH ROW EXECUTE FUNCTION guard()");
+    }
+    open();
+    w->cmdSelectAll_Click();
+    answerYes();
+    w->cmdDelete->click(); // through the guard, as the user does
+    ASSERT_EQ(ws.ui().messages.size(), 2u);
+    EXPECT_TRUE(ws.ui().messages[1].prompt.contains("famiglia protetta")) << ws.ui().messages[1].prompt.toStdString();
+    EXPECT_EQ(ws.ui().messages[1].style, ui::vbCritical);
+    EXPECT_EQ(ws.ui().ScreenMousePointer(), ui::vbDefault);
+    EXPECT_EQ(ws.Count(table()), 3);
+}
+
+// ---------------------------------------------------------------- popup
+
+TEST_P(FamilyWindow, PopupOnTheRightButtonOverAProducerOnly)
+{
+    families("AAA", 2);
+    open();
+    SelectedStatFamily.clear();
+    auto menuShown = [] {
+        auto* hidden = windows::Find<FrmNascostaExplStatistiche>("FrmNascostaExplStatistiche");
+        const bool shown = hidden && hidden->PubblicaBase->isVisible();
+        if (shown)
+            hidden->PubblicaBase->hide();
+        return shown;
+    };
+    windows::Register("FrmNascostaExplStatistiche", [] { return new FrmNascostaExplStatistiche; }, windows::Kind::TopLevel);
+    tree().SetRow(0);
+    tree().SetRowSel(0);
+    w->ShowFamilyPopupMenu(grid::vbRightButton, 0, 0, 0);
+    EXPECT_FALSE(menuShown());
+    choose("AAA - AAA");
+    w->ShowFamilyPopupMenu(grid::vbLeftButton, 0, 0, 0);
+    EXPECT_FALSE(menuShown());
+    w->ShowFamilyPopupMenu(grid::vbRightButton, 0, 0, 0);
+    EXPECT_EQ(menuShown(), statistical());
+    EXPECT_EQ(SelectedStatFamily, statistical() ? "AAA - AAA" : "");
+    windows::ResetRegistry();
+}
+
+// ---------------------------------------------------------------- layout
+
+TEST_P(FamilyWindow, LayoutFormulasAndTheSplitter)
+{
+    families("AAA", 2);
+    open();
+    w->resize(800, 600); // 12000 x 9000 twips
+    const int L = ui::twips::Left(w->fgTree);
+    const int W = ui::twips::Width(w->fgTree);
+    const int m = 30;
+    EXPECT_EQ(L, 50);
+    EXPECT_EQ(ui::twips::Top(w->fgTree), L);
+    EXPECT_EQ(ui::twips::Height(w->fgTree), 9000 - 2 * L);
+    EXPECT_EQ(ui::twips::Left(w->lblDir), 2 * L + W);
+    EXPECT_EQ(ui::twips::Width(w->lblDir), 12000 - W - 3 * L);
+    EXPECT_EQ(ui::twips::Height(w->lblDir), 9000 - 2 * L - (395 + 200));
+    EXPECT_EQ(ui::twips::Left(w->fgList), 2 * L + W + m);
+    EXPECT_EQ(ui::twips::Top(w->fgList), L + 600);
+    EXPECT_EQ(ui::twips::Width(w->fgList), 12000 - W - 3 * L - 2 * m);
+    int left = 12000 - 1445;
+    for (QPushButton* b : {w->cmdDelete, w->cmdSelectAll, w->cmdDeselectAll, w->cmdImport, w->cmdExcel}) {
+        EXPECT_EQ(ui::twips::Left(b), left) << b->objectName().toStdString();
+        EXPECT_EQ(ui::twips::Top(b), L + ui::twips::Height(w->lblDir) + 100);
+        left -= 1445;
+    }
+    EXPECT_EQ(ui::twips::Left(w->picDrag), L + W);
+    EXPECT_EQ(ui::twips::Width(w->picDrag), L);
+    EXPECT_EQ(ui::twips::Height(w->picDrag), 9000);
+    EXPECT_EQ(ui::twips::Top(w->lblSelection), L + 600 - 315);
+
+    // A drop on the list 600 twips in: the tree widens by as much.
+    const int listWidth = ui::twips::Width(w->fgList);
+    w->fgList_DragDrop(nullptr, 600, 0);
+    EXPECT_EQ(ui::twips::Width(w->fgTree), L + W + 600);
+    EXPECT_EQ(ui::twips::Width(w->fgList), listWidth - L - 600);
+    EXPECT_EQ(ui::twips::Left(w->cmdDelete), 12000 - 1445);
+
+    // Too small for the frame: it stays, the buttons still move.
+    const QRect frame = w->lblDir->geometry();
+    w->resize(100, 30);
+    EXPECT_EQ(w->lblDir->geometry(), frame);
+    EXPECT_EQ(ui::twips::Left(w->cmdDelete), 1500 - 1445);
+}
+
+TEST_P(FamilyWindow, TheLookupOfTheStatisticalLayoutCostsNothingVisible)
+{
+    families("AAA", 3);
+    open();
+    list().Select(1, 0, 2, 3);
+    ASSERT_GT(list().SelectedRows(), 0);
+    for (int i = 0; i < 3; ++i)
+        w->resize(900 + i, 650);
+    EXPECT_TRUE(ws.ui().messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, FamilyWindow, ::testing::ValuesIn(Cases()), CaseName);
+
+} // namespace

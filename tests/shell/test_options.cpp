@@ -1,0 +1,200 @@
+#include "import/ImportWindowRegistration.h"
+#include "import/frmImport.h"
+#include "platform/grid/FlexGridView.h"
+#include "platform/ini/ProfileFile.h"
+#include "platform/ui/Twips.h"
+#include "shell/Globals.h"
+#include "shell/HiddenMenuWindows.h"
+#include "shell/Main.h"
+#include "shell/ShellWindows.h"
+#include "shell/Windows.h"
+#include "shell/frmOptions.h"
+#include "support/Workspace.h"
+#include "testkit/ExchangeFileBuilder.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+using namespace vqtest;
+
+namespace {
+
+QString storedVis(Workspace& ws)
+{
+    QFile f(ws.iniPath());
+    f.open(QIODevice::ReadOnly);
+    const QString text = QString::fromLatin1(f.readAll());
+    const qsizetype at = text.indexOf("VIS=");
+    return at < 0 ? QString() : text.mid(at + 4).section(QRegularExpression("[\r\n]"), 0, 0);
+}
+
+class Options : public ::testing::Test
+{
+protected:
+    Workspace ws{Engine::Sqlite, false};
+
+    frmOptions* open(Main& main)
+    {
+        main.mnuOptViewProd_Click();
+        return windows::Find<frmOptions>("frmOptions");
+    }
+    void TearDown() override { windows::ResetRegistry(); }
+};
+
+TEST_F(Options, DialogAsDesignedOpensOnTheStoredChoice)
+{
+    ws.WriteIni({{"VIS", "2"}});
+    Main main;
+    frmOptions* d = open(main);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), "Opzioni");
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->parentWidget(), nullptr); // not a child of the main window
+    EXPECT_FALSE(d->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(d->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(d->width(), ui::twips::toPixelsX(4740));
+    EXPECT_EQ(d->Frame1->title(), "Visualizzazione Prodotti");
+    EXPECT_EQ(d->optFamStat->text(), "Famiglia Sconto");
+    EXPECT_EQ(d->optGrMerc->text(), "Famiglie Statistiche");
+    EXPECT_EQ(d->cmdApply->text(), "&Applica");
+    EXPECT_EQ(d->cmdExit->text(), "&Esci");
+    EXPECT_EQ(ui::twips::Left(d->cmdExit), 3240);
+    EXPECT_TRUE(d->optGrMerc->isChecked());
+    EXPECT_FALSE(d->optFamStat->isChecked());
+
+    d->cmdApply_Click();
+    EXPECT_EQ(FamilyViewMode, 1);
+    EXPECT_EQ(storedVis(ws), "1");
+    ASSERT_EQ(ws.ui().messages.size(), 1u);
+    EXPECT_EQ(ws.ui().messages[0].prompt,
+              "Per rendere effettive le modifiche chiudere e riaprire eventuali visualizzazioni prodotti aperte");
+    EXPECT_EQ(ws.ui().messages[0].style, ui::vbInformation);
+    EXPECT_EQ(windows::Find("frmOptions"), nullptr);
+
+    // The hidden toolbar button opens it too, afresh.
+    main.Toolbar1_ButtonClick(*main.Toolbar1->Find("btn_8"));
+    ASSERT_NE(windows::Find<frmOptions>("frmOptions"), nullptr);
+    EXPECT_TRUE(windows::Find<frmOptions>("frmOptions")->optGrMerc->isChecked());
+}
+
+TEST_F(Options, ExitStoresNothingAndApplyWithoutAChangeStillWrites)
+{
+    ws.WriteIni({{"VIS", "0"}});
+    Main main;
+    frmOptions* d = open(main);
+    d->optGrMerc->setChecked(true);
+    d->cmdExit_Click();
+    EXPECT_EQ(FamilyViewMode, 0);
+    EXPECT_EQ(storedVis(ws), "0");
+    EXPECT_TRUE(ws.ui().messages.empty());
+
+    QFile::remove(ws.iniPath());
+    d = open(main);
+    EXPECT_TRUE(d->optFamStat->isChecked());
+    d->cmdApply_Click();
+    EXPECT_EQ(storedVis(ws), "0");
+    EXPECT_EQ(ws.ui().messages.size(), 1u);
+}
+
+TEST_F(Options, SaysWhenTheSettingsFileCannotBeWritten)
+{
+    ws.WriteIni({{"VIS", "0"}});
+    Main main;
+    frmOptions* d = open(main);
+    QFile::remove(ws.iniPath());
+    QDir().mkdir(ws.iniPath()); // a folder where the file should be
+    d->optGrMerc->setChecked(true);
+    d->cmdApply_Click();
+    ASSERT_EQ(ws.ui().messages.size(), 1u);
+    EXPECT_EQ(ws.ui().messages[0].style, ui::vbCritical);
+    EXPECT_TRUE(ws.ui().messages[0].prompt.contains("LORP.INI"));
+    EXPECT_EQ(FamilyViewMode, 0);
+    EXPECT_NE(windows::Find("frmOptions"), nullptr); // still open: try again or leave
+}
+
+// ---------------------------------------------------------------- hidden windows
+
+TEST_F(Options, HiddenMenuWindowsCarryTheirMenus)
+{
+    RegisterShellWindows();
+    struct Expect {
+        const char* window;
+        const char* menu;
+        QStringList items;
+    } cases[] = {
+        {"FrmNascostaXMenuFamSconti", "ImportaBase", {"Importa Famiglie di Sconto"}},
+        {"FrmNascostaXMenuFamStatistiche", "ImportaBase", {"Importa Famiglia Statistiche"}},
+        {"FrmNascostaXMenuPrezzi", "ImportaBase", {"Importa Listino Prezzi", "Elimiina Listino Prezzi"}},
+        {"FrmNascostaExplStatistiche", "PubblicaBase", {"Pubblica Famiglia Statistiche", "Rimuovi Famiglia Statistiche"}},
+        {"FrmNascostaExplSconti", "PubblicaBase", {"Pubblica Famiglia di Sconti", "Rimuovi Famiglia di Sconti"}},
+        {"FormLoading", nullptr, {}},
+    };
+    for (const Expect& e : cases) {
+        QWidget* w = windows::Load(e.window);
+        ASSERT_NE(w, nullptr) << e.window;
+        EXPECT_EQ(w->windowTitle(), "Form1");
+        EXPECT_FALSE(w->isVisible());
+        if (!e.menu)
+            continue;
+        auto* menu = w->findChild<QMenu*>(e.menu);
+        ASSERT_NE(menu, nullptr) << e.window;
+        QStringList items;
+        for (QAction* a : menu->actions())
+            items << a->text();
+        EXPECT_EQ(items, e.items) << e.window;
+    }
+    EXPECT_FALSE(windows::Find<FrmNascostaXMenuPrezzi>("FrmNascostaXMenuPrezzi")->Elimina->isVisible());
+}
+
+class HiddenImportMenu : public ::testing::TestWithParam<Engine>
+{
+protected:
+    Workspace ws{GetParam()};
+    void TearDown() override { windows::ResetRegistry(); }
+};
+
+TEST_P(HiddenImportMenu, ImportsWhatTheImportButtonWould)
+{
+    RegisterShellWindows();
+    RegisterImportWindows();
+    testkit::FamilyFile f;
+    f.rows.push_back({"AAA", "AAA", "F1", "Famiglia 1"});
+    f.rows.push_back({"AAA", "AAA", "F2", "Famiglia 2"});
+    ws.AddImportFile("sconti_a.txt", f.Bytes());
+    testkit::FamilyFile g = f;
+    g.rows = {{"BBB", "BBB", "G1", "Famiglia G"}};
+    ws.AddImportFile("sconti_b.txt", g.Bytes());
+
+    auto* import = qobject_cast<frmImport*>(windows::Load("frmImport"));
+    ASSERT_NE(import, nullptr);
+    import->InitializeList(0);
+    grid::FlexGrid& list = import->fgList[0]->grid();
+    ASSERT_EQ(list.Rows(), 3);
+    const int row = list.FindRow("sconti_a.txt", 1, 0, true, true);
+    ASSERT_GT(row, 0);
+    list.SetTextMatrix(row, 5, "-1");
+
+    auto* menu = qobject_cast<FrmNascostaXMenuFamSconti*>(windows::Load("FrmNascostaXMenuFamSconti"));
+    ASSERT_NE(menu, nullptr);
+    ws.ui().messages.clear();
+    menu->Importa_Click();
+    EXPECT_EQ(ws.Count("FAM_SCONTI"), 2);
+    ASSERT_FALSE(ws.ui().messages.empty());
+    EXPECT_EQ(ws.ui().messages.back().prompt, "Operazione terminata con successo");
+    EXPECT_EQ(windows::Find("FrmNascostaXMenuFamSconti"), nullptr);
+    // The list was made again: the imported file shows as loaded, unticked.
+    const int again = list.FindRow("sconti_a.txt", 1, 0, true, true);
+    ASSERT_GT(again, 0);
+    EXPECT_NE(list.TextMatrix(again, 5), "-1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, HiddenImportMenu, ::testing::ValuesIn(Engines()), EngineName);
+
+} // namespace
