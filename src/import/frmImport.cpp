@@ -480,6 +480,8 @@ void frmImport::InitFileListColumns(std::int32_t& Index)
     g.SetColAlignment(last, grid::flexAlignLeftCenter);
     g.SetColHidden(0, true);
     g.SetColHidden(3, true);
+    // Hidden from the start, so a fill that fails halfway never shows it.
+    g.SetColHidden(4, true);
     g.SetColAlignment(1, grid::flexAlignLeftCenter);
     g.SetColFormat(2, QStringLiteral("#,###.#"));
     g.SetColFormat(3, QStringLiteral("Medium Date"));

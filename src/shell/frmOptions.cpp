@@ -14,7 +14,7 @@
 #include <QScreen>
 
 frmOptions::frmOptions(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Opzioni"));
     setFixedSize(ui::twips::toPixelsX(4740), ui::twips::toPixelsY(2010));
