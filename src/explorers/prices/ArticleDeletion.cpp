@@ -9,6 +9,7 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -18,8 +19,25 @@ namespace {
 constexpr int kArticleColumns = 9;
 constexpr int kTickColumn = 8;
 
-const QString kDeleteArticle = QStringLiteral(
-    "DELETE FROM ARTICOLI_TEMP WHERE IdListino = ? AND ID = ? AND MARCHIO = ? AND PRODOTTO = ? AND EAN = ?");
+// Articles go in blocks of keys, one statement each: a server answers each
+// statement over the network, so one per article would be slow.
+constexpr qsizetype kKeysPerStatement = 100;
+
+QString deleteArticlesSql(qsizetype keys)
+{
+    // The article numbers first, so that both engines find the rows by the key
+    // column's index; then each article's whole key.
+    QString sql = QStringLiteral("DELETE FROM ARTICOLI_TEMP WHERE ID IN (");
+    for (qsizetype i = 0; i < keys; ++i)
+        sql += i > 0 ? QStringLiteral(", ?") : QStringLiteral("?");
+    sql += QStringLiteral(") AND (");
+    for (qsizetype i = 0; i < keys; ++i) {
+        if (i > 0)
+            sql += QStringLiteral(" OR ");
+        sql += QStringLiteral("(IdListino = ? AND ID = ? AND MARCHIO = ? AND PRODOTTO = ? AND EAN = ?)");
+    }
+    return sql + QLatin1Char(')');
+}
 
 // Each header is judged by its own IdListino, so a header that still has
 // articles stays even when another one has the same list number and date.
@@ -102,12 +120,20 @@ ArticleDeletion::Outcome ArticleDeletion::Delete(const QStringList& keys)
     const ado::ConnectionPtr connection = DbConnection;
     Outcome outcome;
     DeletionTransaction transaction(connection);
-    if (!parts.empty()) {
-        QSqlQuery& del = connection->cachedQuery(kDeleteArticle);
-        for (const ArticleKeyParts& k : parts) {
-            ado::execBound(del, {k.IdListino, k.ID, k.MARCHIO, k.PRODOTTO, k.EAN}, kDeleteArticle);
-            outcome.articles += std::max(0, del.numRowsAffected());
+    for (std::size_t first = 0; first < parts.size(); first += kKeysPerStatement) {
+        const std::size_t count = std::min<std::size_t>(kKeysPerStatement, parts.size() - first);
+        const QString sql = deleteArticlesSql(qsizetype(count));
+        QVariantList values;
+        values.reserve(qsizetype(count) * 6);
+        for (std::size_t i = first; i < first + count; ++i)
+            values << parts[i].ID;
+        for (std::size_t i = first; i < first + count; ++i) {
+            const ArticleKeyParts& k = parts[i];
+            values << k.IdListino << k.ID << k.MARCHIO << k.PRODOTTO << k.EAN;
         }
+        QSqlQuery& del = connection->cachedQuery(sql);
+        ado::execBound(del, values, sql);
+        outcome.articles += std::max(0, del.numRowsAffected());
     }
     outcome.headers = connection->Execute(kDeleteEmptyHeaders, {}, -1);
     transaction.Commit();
