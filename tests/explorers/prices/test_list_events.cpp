@@ -1,7 +1,13 @@
-// Typing into the article list moves to the first row that starts with what
-// was typed, in the current column.
+// The article list's own events: typing moves to the first row that starts
+// with what was typed, in the current column; a right click pops up the main
+// window's menu.
 #include "explorers/prices/ListTypeAhead.h"
+#include "explorers/prices/MainPopupMenu.h"
 #include "platform/grid/FlexGrid.h"
+#include "shell/Main.h"
+#include "support/Workspace.h"
+
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +66,18 @@ TEST_F(TypeAhead, ColumnZeroIsLeftToTheGrid)
     EXPECT_TRUE(typeAhead.KeyPress(list, 'p'));
     type("3");
     EXPECT_EQ(list.Row(), 3);
+}
+
+TEST(MainPopup, RemoveDetailIsTheDefaultItem)
+{
+    vqtest::Workspace ws;
+    Main main;
+    QMenu* menu = PopUpMainMenu(QPoint(100, 100));
+    ASSERT_EQ(menu, main.mnuPopUp);
+    EXPECT_TRUE(menu->isVisible());
+    ASSERT_NE(menu->defaultAction(), nullptr);
+    EXPECT_EQ(menu->defaultAction()->text(), "Rimuovi Dettagli");
+    menu->hide();
 }
 
 } // namespace
