@@ -11,13 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 namespace {
 
-constexpr int kArticleColumns = 9;
-constexpr int kTickColumn = 8;
 
 // Articles go in blocks of keys, one statement each: a server answers each
 // statement over the network, so one per article would be slow.
@@ -92,10 +89,10 @@ private:
 QStringList ArticleDeletion::TickedKeys(const grid::FlexGrid& list)
 {
     QStringList keys;
-    if (list.Cols() != kArticleColumns)
+    if (list.Cols() != ArticleDeletion::ArticleColumns)
         return keys;
     for (int i = list.FixedRows(); i < list.Rows(); ++i) {
-        if (!isTicked(list.TextMatrix(i, kTickColumn)))
+        if (!isTicked(list.TextMatrix(i, ArticleDeletion::TickColumn)))
             continue;
         const QVariant key = list.RowData(i);
         if (key.isNull() || key.toString().isEmpty())

@@ -15,6 +15,10 @@ class FlexGrid;
 class ArticleDeletion
 {
 public:
+    // The article list: nine columns, the tick "Seleziona" in column 8.
+    static constexpr int ArticleColumns = 9;
+    static constexpr int TickColumn = 8;
+
     struct Outcome {
         int articles = 0; // ARTICOLI_TEMP rows deleted
         int headers = 0;  // ARTICOLI_TEMP_TES rows deleted

@@ -119,22 +119,21 @@ void ArticleDetailPages::placeLines()
 {
     const int fontLine = ui::twips::fromPixelsY(QFontMetrics(page0_->font()).height() + 1);
     const int pitch = std::max(kLinePitch, fontLine);
-    auto place = [&](const std::vector<Line>& lines, QWidget* page, int valueRight) {
+    auto place = [&](const std::vector<Line>& lines, int valueRight) {
         int top = kTop;
         for (const Line& l : lines) {
             ui::twips::Move(l.caption, kCaptionLeft, top, kValueLeft - kCaptionLeft - kGap, pitch);
             ui::twips::Move(l.value, kValueLeft, top, std::max(0, valueRight - kValueLeft), pitch);
             top += pitch;
         }
-        (void)page;
     };
     const int width0 = ui::twips::ScaleWidth(page0_);
     const bool pictureOnPage = PictureMy->parentWidget() == page0_;
     int right0 = width0 - kGap;
     if (pictureOnPage && ui::twips::Left(PictureMy) > kValueLeft)
         right0 = std::min(right0, ui::twips::Left(PictureMy) - kGap);
-    place(lines0_, page0_, right0);
-    place(lines1_, page1_, ui::twips::ScaleWidth(page1_) - kGap);
+    place(lines0_, right0);
+    place(lines1_, ui::twips::ScaleWidth(page1_) - kGap);
 }
 
 bool ArticleDetailPages::eventFilter(QObject* watched, QEvent* event)

@@ -4,22 +4,15 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/Services.h"
 
-namespace {
-
-constexpr int kArticleColumns = 9;
-constexpr int kTickColumn = 8;
-
-} // namespace
-
 namespace ArticleListCommands {
 
 void SetAllTicks(grid::FlexGrid& list, bool ticked)
 {
-    if (list.Cols() != kArticleColumns)
+    if (list.Cols() != ArticleDeletion::ArticleColumns)
         return;
     const QString text = ticked ? QStringLiteral("-1") : QStringLiteral("0");
     for (int i = 1; i < list.Rows(); ++i)
-        list.SetTextMatrix(i, kTickColumn, text);
+        list.SetTextMatrix(i, ArticleDeletion::TickColumn, text);
 }
 
 bool DeleteTicked(grid::FlexGrid& list, const std::function<void()>& rebuild)
@@ -32,7 +25,7 @@ bool DeleteTicked(grid::FlexGrid& list, const std::function<void()>& rebuild)
     s.SetScreenMousePointer(ui::vbHourglass);
     s.DoEvents();
     bool deleted = false;
-    if (list.Cols() == kArticleColumns) {
+    if (list.Cols() == ArticleDeletion::ArticleColumns) {
         ArticleDeletion::Delete(ArticleDeletion::TickedKeys(list));
         rebuild();
         s.MsgBox(QStringLiteral("Operazione avvenuta con successo"), ui::vbOKOnly);

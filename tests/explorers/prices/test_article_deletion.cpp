@@ -64,6 +64,20 @@ TEST_P(Deletion, TwoOfFiveAndTheListEmptiedWithThem)
     EXPECT_FALSE(headerExists(emptied));
 }
 
+TEST_P(Deletion, ASearchAcrossPriceListsEmptyingOne)
+{
+    const auto kept = data.AddHeader("ABC");
+    const auto emptied = data.AddHeader("XYZ");
+    const QString a = data.KeyOf(data.AddArticle(kept, {"AB1", "CAVO1", "", "Cavo", "", "", 1, 1}));
+    data.AddArticle(kept, {"AB1", "PRESA", "", "Presa", "", "", 1, 1});
+    const QString b = data.KeyOf(data.AddArticle(emptied, {"XY1", "CAVO2", "", "Cavo", "", "", 1, 1}));
+    const auto outcome = ArticleDeletion::Delete({b, a});
+    EXPECT_EQ(outcome.articles, 2);
+    EXPECT_EQ(articlesOf(kept), 1);
+    EXPECT_TRUE(headerExists(kept));
+    EXPECT_FALSE(headerExists(emptied));
+}
+
 TEST_P(Deletion, AnEmptyHeaderGoesWithAnyDeletion)
 {
     const auto empty = data.AddHeader("ABC");
