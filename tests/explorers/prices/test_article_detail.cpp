@@ -95,7 +95,9 @@ class DetailPages : public ::testing::Test
 {
 protected:
     void SetUp() override { QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy)); }
-    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+    void TearDown() override { QLocale::setDefault(previousLocale); }
+
+    QLocale previousLocale;
 
     Workspace ws{Engine::Sqlite, false};
     QWidget window;
