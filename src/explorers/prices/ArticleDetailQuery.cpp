@@ -1,0 +1,86 @@
+#include "explorers/prices/ArticleDetailQuery.h"
+
+#include "platform/ado/Recordset.h"
+#include "shell/Globals.h"
+#include "shell/Varie.h"
+
+#include <QStringList>
+
+namespace {
+
+// The family descriptions get names of their own: "FAM_SCONTI.DESCRIZIONE" is
+// not a name either engine gives back, and a bare DESCRIZIONE would be the
+// article's own.
+const QString kSql = QStringLiteral(
+    "SELECT ARTICOLI_TEMP.*, FAM_SCONTI.DESCRIZIONE AS FAM_SCONTI_DESCRIZIONE, "
+    "FAM_STATISTICHE.DESCRIZIONE AS FAM_STATISTICHE_DESCRIZIONE "
+    "FROM (ARTICOLI_TEMP LEFT JOIN FAM_SCONTI ON ARTICOLI_TEMP.FAM_SCONTI = FAM_SCONTI.CODICE "
+    "AND ARTICOLI_TEMP.MARCHIO = FAM_SCONTI.SIGLA_PRODUTTORE) "
+    "LEFT JOIN FAM_STATISTICHE ON ARTICOLI_TEMP.FAM_STATISTICHE = FAM_STATISTICHE.CODICE "
+    "AND ARTICOLI_TEMP.MARCHIO = FAM_STATISTICHE.SIGLA_PRODUTTORE "
+    "WHERE ARTICOLI_TEMP.IdListino = ? AND ARTICOLI_TEMP.ID = ?");
+
+} // namespace
+
+std::optional<ArticleKeyParts> ArticleKeyParts::Parse(const QString& key)
+{
+    const QStringList parts = key.split(QLatin1Char('|'));
+    if (parts.size() < 5)
+        return std::nullopt;
+    bool okList = false;
+    bool okId = false;
+    ArticleKeyParts k;
+    k.IdListino = parts[0].trimmed().toInt(&okList);
+    k.ID = parts[1].trimmed().toInt(&okId);
+    if (!okList || !okId)
+        return std::nullopt;
+    k.MARCHIO = parts[2];
+    k.PRODOTTO = parts[3];
+    k.EAN = parts[4];
+    k.DESCRIZIONE = parts.mid(5).join(QLatin1Char('|'));
+    return k;
+}
+
+std::optional<ArticleDetail> ArticleDetailQuery::Find(std::int32_t idListino, std::int32_t id)
+{
+    OpenConnection(DbLocation());
+    ado::Recordset rs;
+    rs.ActiveConnection = DbConnection;
+    rs.Source = kSql;
+    rs.Parameters = {idListino, id};
+    rs.CursorType = ado::adOpenStatic;
+    rs.LockType = ado::adLockPessimistic;
+    rs.Open();
+    if (rs.Eof()) {
+        rs.Close();
+        return std::nullopt;
+    }
+    // A family listed twice for one brand gives several rows: the first counts.
+    ArticleDetail d;
+    auto f = [&rs](const char* name) { return rs.Fields(QString::fromLatin1(name)).Value(); };
+    d.IdListino = f("IdListino");
+    d.ID = f("ID");
+    d.MARCHIO = f("MARCHIO");
+    d.PRODOTTO = f("PRODOTTO");
+    d.EAN = f("EAN");
+    d.DESCRIZIONE = rs.Fields(5).Value();
+    d.QTY_CARTONE = f("QTY_CARTONE");
+    d.QTY_MULT_ORD = f("QTY_MULT_ORD");
+    d.QTY_MIN_ORD = f("QTY_MIN_ORD");
+    d.QTY_MAX_ORD = f("QTY_MAX_ORD");
+    d.LEAD_TIME = f("LEAD_TIME");
+    d.PREZZO_GROSSISTA = f("PREZZO_GROSSISTA");
+    d.PREZZO_PUBBLICO = f("PREZZO_PUBBLICO");
+    d.MOLT_PREZZO = f("MOLT_PREZZO");
+    d.VALUTA = f("VALUTA");
+    d.UNITA_MIS = f("UNITA_MIS");
+    d.PROD_COMPOSTO = f("PROD_COMPOSTO");
+    d.STATO = f("STATO");
+    d.VARIAZIONE = f("VARIAZIONE");
+    d.FAM_SCONTI = f("FAM_SCONTI");
+    d.FAM_STATISTICHE = f("FAM_STATISTICHE");
+    d.DiscountFamilyDescription = f("FAM_SCONTI_DESCRIZIONE");
+    d.StatisticFamilyDescription = f("FAM_STATISTICHE_DESCRIZIONE");
+    rs.Close();
+    return d;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "support/Workspace.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace vqtest {
+
+// Loaded price lists and articles written straight into the tables.
+struct PriceData {
+    Workspace& ws;
+
+    struct Article {
+        QString brand;
+        QString product;
+        QString ean;
+        QString description;
+        QString discountFamily;
+        QString statisticFamily;
+        double wholesale = 0;
+        double retail = 0;
+    };
+
+    std::int32_t AddHeader(const QString& producer, const QString& number = QStringLiteral("000001"),
+                           const QString& date = QStringLiteral("20260101"))
+    {
+        ws.Exec("INSERT INTO ARTICOLI_TEMP_TES (PRODUTTORE, P_IVA, N_LISTINO, DECORRENZA, ULTIMA_VARIAZIONE, "
+                "DESCRIZIONE, VERSIONE, LISTINO) VALUES (?,?,?,?,?,?,?,?)",
+                {producer, "01234567890", number, date, date, "Listino " + producer, "001", "LISTINO QUIRA"});
+        return ws.Scalar("SELECT MAX(IdListino) FROM ARTICOLI_TEMP_TES").toInt();
+    }
+
+    std::int32_t AddArticle(std::int32_t idListino, const Article& a)
+    {
+        ws.Exec("INSERT INTO ARTICOLI_TEMP (IdListino, MARCHIO, PRODOTTO, EAN, DESCRIZIONE, QTY_CARTONE, "
+                "QTY_MULT_ORD, QTY_MIN_ORD, QTY_MAX_ORD, LEAD_TIME, PREZZO_GROSSISTA, PREZZO_PUBBLICO, MOLT_PREZZO, "
+                "VALUTA, UNITA_MIS, PROD_COMPOSTO, STATO, VARIAZIONE, FAM_SCONTI, FAM_STATISTICHE) "
+                "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                {idListino, a.brand, a.product, a.ean, a.description, "00010", "00005", "00001", "000100", "2",
+                 a.wholesale, a.retail, "000001", "EUR", "PCE", "0", "3", "20260115", a.discountFamily,
+                 a.statisticFamily});
+        return ws.Scalar("SELECT MAX(ID) FROM ARTICOLI_TEMP").toInt();
+    }
+
+    // The row key the article list keeps for an article.
+    QString KeyOf(std::int32_t id)
+    {
+        const auto rows = ws.Rows("SELECT IdListino, ID, MARCHIO, PRODOTTO, EAN, DESCRIZIONE FROM ARTICOLI_TEMP "
+                                  "WHERE ID = ?",
+                                  {id});
+        QStringList parts;
+        for (const QVariant& v : rows.at(0))
+            parts << v.toString();
+        return parts.join('|');
+    }
+};
+
+} // namespace vqtest

@@ -1,0 +1,196 @@
+// Deleting ticked articles and the price lists they leave empty: all or
+// nothing, by each row's own key.
+#include "explorers/prices/ArticleDeletion.h"
+#include "platform/Failure.h"
+#include "platform/ado/Error.h"
+#include "platform/grid/FlexGrid.h"
+#include "PriceData.h"
+
+#include <gtest/gtest.h>
+
+using namespace vqtest;
+
+namespace {
+
+class Deletion : public ::testing::TestWithParam<Engine>
+{
+protected:
+    Workspace ws{GetParam()};
+    PriceData data{ws};
+
+    int articlesOf(std::int32_t list)
+    {
+        return ws.Scalar("SELECT COUNT(*) FROM ARTICOLI_TEMP WHERE IdListino = ?", {list}).toInt();
+    }
+    bool headerExists(std::int32_t list)
+    {
+        return ws.Scalar("SELECT COUNT(*) FROM ARTICOLI_TEMP_TES WHERE IdListino = ?", {list}).toInt() == 1;
+    }
+
+    // The database refuses to delete the article with product code BOOM.
+    void refuseToDelete(const QString& table, const QString& column, const QString& value)
+    {
+        if (ws.engine() == Engine::Sqlite) {
+            ws.Exec(QString("CREATE TRIGGER refuse BEFORE DELETE ON %1 WHEN OLD.%2 = '%3' "
+                            "BEGIN SELECT RAISE(ABORT, 'eliminazione rifiutata'); END")
+                        .arg(table, column, value));
+        } else {
+            ws.Exec(QString("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN IF OLD.%1 = '%2' THEN "
+                            "RAISE EXCEPTION 'eliminazione rifiutata'; END IF; RETURN OLD; END $$ "
+                            "LANGUAGE plpgsql")
+                        .arg(column, value));
+            ws.Exec(QString("CREATE TRIGGER refuse BEFORE DELETE ON %1 FOR EACH ROW EXECUTE FUNCTION refuse()")
+                        .arg(table));
+        }
+    }
+};
+
+TEST_P(Deletion, TwoOfFiveAndTheListEmptiedWithThem)
+{
+    const auto kept = data.AddHeader("ABC", "000001");
+    const auto emptied = data.AddHeader("ABC", "000002");
+    QStringList keys;
+    for (int i = 0; i < 3; ++i)
+        data.AddArticle(kept, {"AB1", QString("K%1").arg(i), "", "Resta", "", "", 1, 1});
+    for (int i = 0; i < 2; ++i)
+        keys << data.KeyOf(data.AddArticle(emptied, {"AB1", QString("G%1").arg(i), "", "Va", "", "", 1, 1}));
+
+    const auto outcome = ArticleDeletion::Delete(keys);
+    EXPECT_EQ(outcome.articles, 2);
+    EXPECT_EQ(outcome.headers, 1);
+    EXPECT_EQ(articlesOf(kept), 3);
+    EXPECT_EQ(articlesOf(emptied), 0);
+    EXPECT_TRUE(headerExists(kept));
+    EXPECT_FALSE(headerExists(emptied));
+}
+
+TEST_P(Deletion, ASearchAcrossPriceListsEmptyingOne)
+{
+    const auto kept = data.AddHeader("ABC");
+    const auto emptied = data.AddHeader("XYZ");
+    const QString a = data.KeyOf(data.AddArticle(kept, {"AB1", "CAVO1", "", "Cavo", "", "", 1, 1}));
+    data.AddArticle(kept, {"AB1", "PRESA", "", "Presa", "", "", 1, 1});
+    const QString b = data.KeyOf(data.AddArticle(emptied, {"XY1", "CAVO2", "", "Cavo", "", "", 1, 1}));
+    const auto outcome = ArticleDeletion::Delete({b, a});
+    EXPECT_EQ(outcome.articles, 2);
+    EXPECT_EQ(articlesOf(kept), 1);
+    EXPECT_TRUE(headerExists(kept));
+    EXPECT_FALSE(headerExists(emptied));
+}
+
+TEST_P(Deletion, AnEmptyHeaderGoesWithAnyDeletion)
+{
+    const auto empty = data.AddHeader("ABC");
+    const auto full = data.AddHeader("XYZ");
+    data.AddArticle(full, {"XY1", "P", "", "D", "", "", 1, 1});
+    const auto outcome = ArticleDeletion::Delete({});
+    EXPECT_EQ(outcome.articles, 0);
+    EXPECT_EQ(outcome.headers, 1);
+    EXPECT_FALSE(headerExists(empty));
+    EXPECT_TRUE(headerExists(full));
+}
+
+TEST_P(Deletion, AHeaderWithArticlesStaysBesideItsTwin)
+{
+    // Same kind, producer, number and date: told apart only by IdListino.
+    const auto a = data.AddHeader("ABC", "000001", "20260101");
+    const auto b = data.AddHeader("ABC", "000001", "20260101");
+    data.AddArticle(a, {"AB1", "A1", "", "Resta", "", "", 1, 1});
+    const QString key = data.KeyOf(data.AddArticle(b, {"AB1", "B1", "", "Va", "", "", 1, 1}));
+
+    ArticleDeletion::Delete({key});
+    EXPECT_TRUE(headerExists(a));
+    EXPECT_FALSE(headerExists(b));
+    EXPECT_EQ(articlesOf(a), 1);
+}
+
+TEST_P(Deletion, ApostrophesInBrandProductAndEan)
+{
+    const auto list = data.AddHeader("O'K");
+    const QString key = data.KeyOf(data.AddArticle(list, {"O'K", "L'ANGOLO", "80'12", "Presa dell'angolo", "", "", 1, 1}));
+    data.AddArticle(list, {"O'K", "ALTRO", "", "Resta", "", "", 1, 1});
+    const auto outcome = ArticleDeletion::Delete({key});
+    EXPECT_EQ(outcome.articles, 1);
+    EXPECT_EQ(articlesOf(list), 1);
+}
+
+TEST_P(Deletion, ARefusedStatementHalfwayDeletesNothing)
+{
+    const auto list = data.AddHeader("ABC");
+    const auto emptyBefore = data.AddHeader("XYZ");
+    QStringList keys;
+    keys << data.KeyOf(data.AddArticle(list, {"AB1", "FIRST", "", "D", "", "", 1, 1}));
+    keys << data.KeyOf(data.AddArticle(list, {"AB1", "BOOM", "", "D", "", "", 1, 1}));
+    keys << data.KeyOf(data.AddArticle(list, {"AB1", "LAST", "", "D", "", "", 1, 1}));
+    refuseToDelete("ARTICOLI_TEMP", "PRODOTTO", "BOOM");
+
+    try {
+        ArticleDeletion::Delete(keys);
+        FAIL() << "the refusal must reach the caller";
+    } catch (const ado::Error& e) {
+        EXPECT_TRUE(e.message().contains("eliminazione rifiutata")) << e.message().toStdString();
+    }
+    EXPECT_EQ(articlesOf(list), 3);
+    EXPECT_TRUE(headerExists(emptyBefore)) << "the header step is undone too";
+
+    // And the connection is usable afterwards.
+    keys.removeAt(1);
+    EXPECT_EQ(ArticleDeletion::Delete(keys).articles, 2);
+}
+
+TEST_P(Deletion, ARefusedHeaderKeepsTheArticles)
+{
+    const auto list = data.AddHeader("BAD");
+    const QString key = data.KeyOf(data.AddArticle(list, {"AB1", "P", "", "D", "", "", 1, 1}));
+    refuseToDelete("ARTICOLI_TEMP_TES", "PRODUTTORE", "BAD");
+    EXPECT_THROW(ArticleDeletion::Delete({key}), ado::Error);
+    EXPECT_EQ(articlesOf(list), 1);
+}
+
+TEST_P(Deletion, ABrokenKeyIsRefusedBeforeAnything)
+{
+    const auto list = data.AddHeader("ABC");
+    const QString good = data.KeyOf(data.AddArticle(list, {"AB1", "P", "", "D", "", "", 1, 1}));
+    const auto empty = data.AddHeader("XYZ");
+    EXPECT_THROW(ArticleDeletion::Delete({good, "1|2|AB1"}), Failure);
+    EXPECT_EQ(articlesOf(list), 1);
+    EXPECT_TRUE(headerExists(empty));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Deletion, ::testing::ValuesIn(vqtest::Engines()), vqtest::EngineName);
+
+// ---- which rows are ticked
+
+TEST(TickedKeys, OnlyNumbersOtherThanZeroOnArticleLists)
+{
+    grid::FlexGrid list;
+    list.SetCols(9);
+    const std::vector<std::pair<QString, bool>> ticks = {
+        {"-1", true}, {"1", true},  {"0", false},  {"", false},   {"abc", false},
+        {"x1", false}, {" -1 ", true}, {"0.2", false}, {"True", false}, {"2", true},
+    };
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        list.AddItem(QString("\t\t\t\t\t\t\t\t%1").arg(ticks[i].first));
+        list.SetRowData(list.Rows() - 1, QString("1|%1|B|P|E|D").arg(i));
+    }
+    list.AddItem("\t\t\t\t\t\t\t\t-1"); // a ticked row without a key
+    QStringList expected;
+    for (std::size_t i = 0; i < ticks.size(); ++i)
+        if (ticks[i].second)
+            expected << QString("1|%1|B|P|E|D").arg(i);
+    EXPECT_EQ(ArticleDeletion::TickedKeys(list), expected);
+
+    // The key travels with its row when the list is sorted.
+    list.SetColSort(8, grid::flexSortGenericAscending);
+    list.Select(1, 8, list.Rows() - 1, 8);
+    list.SetSort(grid::flexSortUseColSort);
+    QStringList sorted = ArticleDeletion::TickedKeys(list);
+    sorted.sort();
+    expected.sort();
+    EXPECT_EQ(sorted, expected);
+
+    list.SetCols(6);
+    EXPECT_TRUE(ArticleDeletion::TickedKeys(list).isEmpty()) << "a header list has no ticks";
+}
+
+} // namespace
