@@ -106,8 +106,15 @@ void requireAlignedRecords(QFile& file, int recordLength, bool family)
                                                "(record più corto o più lungo)")
                                     .arg(recordLength)};
         }
-        if (family && n > 1 && TrimTrailingBlanks(FamilyRecord::Producer.In(walker.Record())).empty())
+        if (n == 1)
+            continue;
+        // A record the reader would refuse as cut short is refused here, before
+        // any question, in the reader's own words.
+        if (family && TrimTrailingBlanks(FamilyRecord::Producer.In(walker.Record())).empty())
             break;
+        if (!family && TrimTrailingBlanks(ArticleRecord::Brand.In(walker.Record())).empty())
+            continue;
+        requireComplete(walker);
     }
     if (walker.HasError())
         throw ImportFailure{walker.Number() + 1, 0,

@@ -4,6 +4,9 @@
 
 #include <QIODevice>
 
+#include <algorithm>
+#include <cstring>
+
 namespace exchange {
 
 RecordWalker::RecordWalker(QIODevice& device, int recordLength)
@@ -48,6 +51,11 @@ bool RecordWalker::StartsWithEndMarker() const
 bool RecordWalker::LineEndInPlace() const
 {
     const int cr = int(record_.size()) - 2;
+    // A line end among the data bytes is a record that ends early: for the
+    // last record of a file, a partial one, it is the only sign of it.
+    const size_t data = size_t(std::min(stored_, cr));
+    if (std::memchr(record_.data(), '\r', data) || std::memchr(record_.data(), '\n', data))
+        return false;
     if (stored_ > cr && record_[size_t(cr)] != '\r')
         return false;
     return stored_ <= cr + 1 || record_[size_t(cr) + 1] == '\n';

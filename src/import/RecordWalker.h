@@ -33,9 +33,10 @@ public:
     bool IsPartial() const { return stored_ < int(record_.size()); }
     bool StartsWithEndMarker() const;
     // Whether the record's line end (its last two bytes, CR LF) is where the
-    // record length puts it. A partial record only needs the part of the
-    // line end it holds to be right: a last line without its line end is
-    // accepted, a last line ending in a bare LF is not.
+    // record length puts it, and none comes before. A partial record only
+    // needs the part of the line end it holds to be right: a last line
+    // without its line end is accepted, a last line ending in a bare LF or
+    // ending early is not.
     bool LineEndInPlace() const;
     // Whether the bytes read hold a line feed with no carriage return before
     // it: a file written with LF line ends.

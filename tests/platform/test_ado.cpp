@@ -6,6 +6,9 @@
 #include "support/Workspace.h"
 #include "testkit/SchemaLoader.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
 
 using namespace vqtest;
@@ -190,6 +193,45 @@ TEST(AdoOpen, ADeletedOrReplacedDatabaseIsSeenByTheNextStatement)
         }
     }
     EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(AdoOpen, AnActionsStatementsStayOnTheFileItsTransactionBegan)
+{
+    Workspace ws(Engine::Sqlite);
+    const QString path = ws.root() + "/quira.sqlite";
+    ws.Exec("INSERT INTO FAM_SCONTI VALUES ('A','B','C','D')");
+    OpenConnection(DbLocation());
+    const ado::ConnectionPtr action = DbConnection;
+    action->BeginTrans();
+    OpenConnection(DbLocation());
+    DbConnection->Execute("DELETE FROM FAM_SCONTI", {}, -1);
+
+    // Another program puts a new database, with its own families, in place.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(testkit::CreateSqliteDatabase(path).isEmpty());
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "altro-programma");
+        other.setDatabaseName(path);
+        ASSERT_TRUE(other.open());
+        ASSERT_TRUE(QSqlQuery(other).exec("INSERT INTO FAM_STATISTICHE VALUES ('N','B','C','D')"));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("altro-programma");
+
+    // The rest of the action goes where it began; the vanished file cannot
+    // take the commit, and the action fails whole, saying why.
+    OpenConnection(DbLocation());
+    DbConnection->Execute("DELETE FROM FAM_STATISTICHE", {}, -1);
+    try {
+        action->CommitTrans();
+        FAIL() << "committed into a file that is gone";
+    } catch (const ado::Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QString("Il database \"%1\" è stato eliminato o sostituito").arg(path)))
+            << e.message().toStdString();
+    }
+    action->Close();
+    // The next action reads the new file, untouched.
+    EXPECT_EQ(ws.Count("FAM_STATISTICHE"), 1);
 }
 
 TEST(AdoOpen, ConnectionStringsAreRead)

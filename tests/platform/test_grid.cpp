@@ -7,10 +7,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace vqtest;
 using grid::FlexGrid;
@@ -625,6 +628,51 @@ TEST(GridView, MouseOnExpandBoxesCheckBoxesAndRows)
     EXPECT_FALSE(list.viewport()->updatesEnabled());
     g.SetRedraw(2);
     EXPECT_TRUE(list.viewport()->updatesEnabled());
+}
+
+
+// The rightmost x of dark ink in one shown row of a view.
+int rightmostInk(grid::FlexGridView& view, int shownRow)
+{
+    const QImage image = view.viewport()->grab().toImage();
+    const int h = view.rowHeight();
+    int right = -1;
+    for (int y = shownRow * h + 2; y < (shownRow + 1) * h - 2 && y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 100)
+                right = std::max(right, x);
+    return right;
+}
+
+TEST(GridView, TreeNodesReadFromTheLeftEvenWhenTheyAreNumbersWhileListsAlignNumbersRight)
+{
+    grid::FlexGridView tree;
+    tree.resize(400, 200);
+    FlexGrid& t = tree.grid();
+    t.SetCols(1);
+    t.SetRows(0);
+    t.SetFixedRows(0);
+    t.SetColWidth(0, 6000);
+    t.SetSetting(82, 4);
+    t.AddItem(QStringLiteral("ABC"));
+    t.SetIsSubtotal(0, true);
+    t.AddItem(QStringLiteral("20230615"));
+    t.SetIsSubtotal(1, true);
+    t.SetRowOutlineLevel(1, 1);
+    tree.show();
+    QApplication::processEvents();
+    const int nodeRight = rightmostInk(tree, 1);
+    ASSERT_GT(nodeRight, 0);
+    EXPECT_LT(nodeRight, 200);
+
+    grid::FlexGridView list;
+    list.resize(400, 200);
+    FlexGrid& g = list.grid();
+    makeList(g, 1, {"Data"}, {"20230615"});
+    g.SetColWidth(0, 5700);
+    list.show();
+    QApplication::processEvents();
+    EXPECT_GT(rightmostInk(list, 1), 300);
 }
 
 } // namespace

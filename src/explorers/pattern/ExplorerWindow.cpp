@@ -186,8 +186,20 @@ void ExplorerWindow::fgTree_BeforeCollapse(int Row, int State, bool& Cancel)
     if (Row >= t.Rows() - 1)
         return;
     if (t.IsSubtotal(Row) && t.TextMatrix(Row + 1, 0).isEmpty()) {
+        const bool placeholderIsNode = t.IsSubtotal(Row + 1);
+        const int placeholderLevel = t.RowOutlineLevel(Row + 1);
         t.RemoveItem(Row + 1);
-        LoadCollapsedNode(Row);
+        try {
+            LoadCollapsedNode(Row);
+        } catch (...) {
+            // A node whose children could not be read keeps its placeholder
+            // and stays collapsed, so that a later expansion tries again.
+            t.AddItem(QString(), Row + 1);
+            t.SetIsSubtotal(Row + 1, placeholderIsNode);
+            t.SetRowOutlineLevel(Row + 1, placeholderLevel);
+            Cancel = true;
+            throw;
+        }
     }
 }
 

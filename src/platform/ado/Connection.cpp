@@ -109,6 +109,11 @@ bool pooledStillValid(const QString& name, const QSqlDatabase& db)
     auto it = pool().find(name);
     if (it == pool().end())
         return false;
+    // An action's statements stay on the handle its transaction began on:
+    // opened anew, the rest of the action would run outside the transaction,
+    // committed at once in whatever file is there now.
+    if (it->second.inTransaction)
+        return true;
     if (!it->second.file.isEmpty())
         return identityOf(it->second.file) == it->second.identity;
     const QVariant handle = db.driver()->handle();
@@ -328,7 +333,11 @@ void Connection::CommitTrans()
     PoolEntry& entry = pool()[poolName_];
     QSqlDatabase db = database();
     if (!db.commit()) {
-        const QString msg = databaseMessage(db.lastError());
+        QString msg = databaseMessage(db.lastError());
+        if (!entry.file.isEmpty() && identityOf(entry.file) != entry.identity)
+            msg = QStringLiteral("Il database \"%1\" è stato eliminato o sostituito durante l'operazione, che è "
+                                 "stata annullata (%2).")
+                      .arg(entry.file, msg);
         db.rollback();
         entry.inTransaction = false;
         ownsTransaction_ = false;

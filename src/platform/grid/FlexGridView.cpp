@@ -376,7 +376,10 @@ void FlexGridView::paintCell(QPainter& p, const Column& c, const FlexGrid::Shown
     Qt::Alignment align = Qt::AlignVCenter;
     if (a >= 3 && a <= 5)
         align |= Qt::AlignHCenter;
-    else if ((a >= 6 && a <= 8) || (a == flexAlignGeneral && format::parseNumber(grid_->TextMatrix(row, c.col))))
+    // General alignment puts numbers on the right, as in a list; a node of
+    // the outline reads from its branch whatever its text (a date, a code).
+    else if ((a >= 6 && a <= 8)
+             || (a == flexAlignGeneral && !(tree && c.col == 0) && format::parseNumber(grid_->TextMatrix(row, c.col))))
         align |= Qt::AlignRight;
     else
         align |= Qt::AlignLeft;

@@ -211,6 +211,32 @@ TEST_P(Prototypes, FrmProdottiExploExpandsProducersIntoPriceListsWithTheirArticl
     EXPECT_EQ(w.lblSelection->text(), "2 Files ");
 }
 
+TEST_P(Prototypes, AProducerWhoseListsCannotBeReadKeepsItsPlaceholderForTheNextExpansion)
+{
+    addCatalogue();
+    FrmProdottiExplo w;
+    grid::FlexGrid& t = w.tree();
+    const int abc = rowOf(t, "ABC");
+    ASSERT_GE(abc, 0);
+    const int rows = t.Rows();
+    ws.Exec("ALTER TABLE ARTICOLI_TEMP_TES RENAME TO TES_ALTROVE");
+    expand(t, abc);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].title, "Form1");
+    EXPECT_EQ(t.Rows(), rows);
+    EXPECT_EQ(t.TextMatrix(abc + 1, 0), "");
+    EXPECT_TRUE(t.IsSubtotal(abc + 1));
+    EXPECT_EQ(t.RowOutlineLevel(abc + 1), 2);
+    EXPECT_EQ(t.IsCollapsed(abc), grid::flexOutlineCollapsed);
+
+    ws.Exec("ALTER TABLE TES_ALTROVE RENAME TO ARTICOLI_TEMP_TES");
+    expand(t, abc);
+    EXPECT_EQ(messages().size(), 1u);
+    EXPECT_EQ(t.TextMatrix(abc + 1, 0), "20240101");
+    EXPECT_EQ(t.RowData(abc + 1).toString(), "ABC|20240101");
+    EXPECT_EQ(t.IsCollapsed(abc), grid::flexOutlineExpanded);
+}
+
 TEST_P(Prototypes, ANodeChosenDuringAHeaderFillOwnsTheListAndItsCount)
 {
     for (int i = 0; i < 20; ++i)
