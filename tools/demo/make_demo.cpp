@@ -41,6 +41,13 @@ const char* kFamilies[][2] = {
     {"LED", "Lampade LED"},           {"QDR", "Centralini e quadri"}, {"MRS", "Morsetti e accessori"},
 };
 
+// Family codes are the producer's own, so that each price list's families
+// are its producer's.
+QString familyCode(const QString& prefix, const Producer& p, int family)
+{
+    return prefix + QString::fromLatin1(p.code) + QString::fromLatin1(kFamilies[family % 6][0]) + QString::number(10 + family % 6);
+}
+
 QString slash(const QString& folder)
 {
     return folder.endsWith(u'/') ? folder : folder + u'/';
@@ -62,7 +69,7 @@ FamilyFile families(const char* kind, const Producer& p, int variant)
     for (int i = 0; i < 6; ++i) {
         const QString prefix = QString::fromLatin1(variant == 0 ? "S" : "T");
         f.rows.push_back({QString::fromLatin1(p.code), QString::fromLatin1(p.brand),
-                          prefix + QString::fromLatin1(kFamilies[i][0]) + QString::number(10 + i),
+                          familyCode(prefix, p, i),
                           QString::fromUtf8(kFamilies[i][1]) + (variant == 0 ? QStringLiteral(" - sconto") : QString())});
     }
     f.endMarker = true;
@@ -92,8 +99,8 @@ PriceListFile priceList(const Producer& p, const QString& number, const QString&
         a.wholesale = PriceText(1.25 + i * 0.75);
         a.retail = PriceText(2.5 + i * 1.5);
         a.unit = i % 4 == 2 ? QStringLiteral("MT") : QStringLiteral("PZ");
-        a.discountFamily = QStringLiteral("S%1%2").arg(QString::fromLatin1(kFamilies[i % 6][0])).arg(10 + i % 6);
-        a.statisticFamily = QStringLiteral("T%1%2").arg(QString::fromLatin1(kFamilies[i % 6][0])).arg(10 + i % 6);
+        a.discountFamily = familyCode(QStringLiteral("S"), p, i);
+        a.statisticFamily = familyCode(QStringLiteral("T"), p, i);
         f.articles.push_back(a);
     }
     f.endMarker = true;
@@ -170,7 +177,7 @@ int main(int argc, char** argv)
     }
 
     const QString import = root + QStringLiteral("import/");
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         const Producer& p = kProducers[i];
         writeOrDie(import + QStringLiteral("SCONTI_%1.txt").arg(QString::fromLatin1(p.code)),
                    families("FAMIGLIE DI SCONTO", p, 0).Bytes());
@@ -180,8 +187,10 @@ int main(int argc, char** argv)
     writeOrDie(import + QStringLiteral("LISTINO_ELV_2026.txt"), priceList(kProducers[0], QStringLiteral("000012"), QStringLiteral("20260101"), 120).Bytes());
     writeOrDie(import + QStringLiteral("LISTINO_ELV_2025.txt"), priceList(kProducers[0], QStringLiteral("000011"), QStringLiteral("20250115"), 80).Bytes());
     writeOrDie(import + QStringLiteral("LISTINO_LUM_2026.txt"), priceList(kProducers[1], QStringLiteral("000003"), QStringLiteral("20260301"), 60).Bytes());
+    writeOrDie(import + QStringLiteral("LISTINO_LUM_2025.txt"), priceList(kProducers[1], QStringLiteral("000002"), QStringLiteral("20250410"), 45).Bytes());
     writeOrDie(import + QStringLiteral("LISTINO_CAV_2026.txt"), priceList(kProducers[2], QStringLiteral("000007"), QStringLiteral("20260201"), 2500).Bytes());
     writeOrDie(import + QStringLiteral("LISTINO_QTR_2026.txt"), priceList(kProducers[3], QStringLiteral("000001"), QStringLiteral("20260110"), 40).Bytes());
+    writeOrDie(import + QStringLiteral("LISTINO_QTR_2025.txt"), priceList(kProducers[3], QStringLiteral("000000"), QStringLiteral("20250201"), 30).Bytes());
     writeOrDie(import + QStringLiteral("leggimi.txt"), "Cartella dei file di scambio dei produttori.\r\n");
 
     const QString img = root + QStringLiteral("img/");
@@ -210,7 +219,9 @@ int main(int argc, char** argv)
     ini += "VIS=0\r\nConnection=ACCESS2000\r\n";
     writeOrDie(root + QStringLiteral("LORP.INI"), ini);
 
-    // Some files loaded already, so the lists show every state.
+    // Some files loaded already, so the lists show every state and the
+    // price-list explorer opens on three producers with two price lists each,
+    // their articles in families of both kinds; the Cavitek files wait.
     {
         ui::FakeServicesScope services;
         services->appPath = root.chopped(1);
@@ -221,9 +232,17 @@ int main(int argc, char** argv)
         ExchangeImporter importer(window, window, window);
         const ImportOutcome outcomes[] = {
             (window.tab = 0, importer.ImportDiscountFamilies(QStringLiteral("SCONTI_ELV.txt"))),
+            importer.ImportDiscountFamilies(QStringLiteral("SCONTI_LUM.txt")),
+            importer.ImportDiscountFamilies(QStringLiteral("SCONTI_QTR.txt")),
             (window.tab = 1, importer.ImportStatisticalFamilies(QStringLiteral("STAT_LUM.txt"))),
+            importer.ImportStatisticalFamilies(QStringLiteral("STAT_ELV.txt")),
+            importer.ImportStatisticalFamilies(QStringLiteral("STAT_QTR.txt")),
             (window.tab = 2, importer.ImportPriceList(QStringLiteral("LISTINO_ELV_2026.txt"), false, 21.2)),
+            importer.ImportPriceList(QStringLiteral("LISTINO_ELV_2025.txt"), false, 14.2),
+            importer.ImportPriceList(QStringLiteral("LISTINO_LUM_2026.txt"), false, 10.7),
+            importer.ImportPriceList(QStringLiteral("LISTINO_LUM_2025.txt"), false, 8.1),
             importer.ImportPriceList(QStringLiteral("LISTINO_QTR_2026.txt"), false, 7.2),
+            importer.ImportPriceList(QStringLiteral("LISTINO_QTR_2025.txt"), false, 5.4),
         };
         for (const ImportOutcome& o : outcomes)
             if (o.Failed()) {

@@ -682,7 +682,7 @@ void FlexGrid::SetSort(int how)
               std::max(col_, colSel_));
 }
 
-void FlexGrid::sortRange(int row1, int row2, int col1, int col2)
+void FlexGrid::sortRange(int row1, int row2, int col1, int col2, bool selectionFollowsRows)
 {
     row1 = std::max(row1, fixedRows_);
     if (row2 <= row1)
@@ -716,11 +716,34 @@ void FlexGrid::sortRange(int row1, int row2, int col1, int col2)
         }
         return false;
     });
+    std::vector<RowRec> moved;
+    moved.reserve(count);
+    if (selectionFollowsRows) {
+        // The rows take their selection with them; the cursor and the
+        // selection list follow them to their new numbers.
+        std::vector<int> newPlace(count);
+        for (size_t i = 0; i < count; ++i) {
+            newPlace[order[i]] = row1 + int(i);
+            moved.push_back(std::move(rows_[size_t(row1) + order[i]]));
+        }
+        for (size_t i = 0; i < count; ++i)
+            rows_[size_t(row1) + i] = std::move(moved[i]);
+        const auto follow = [&](int& r) {
+            if (r >= row1 && r <= row2)
+                r = newPlace[size_t(r - row1)];
+        };
+        for (int& r : selection_)
+            follow(r);
+        follow(row_);
+        follow(rowSel_);
+        outlineChanged();
+        if (listener_)
+            listener_->cursorMoved();
+        return;
+    }
     // The selection and the cursor stay on their row numbers; the rows move
     // with everything they hold.
     std::vector<bool> selected(count);
-    std::vector<RowRec> moved;
-    moved.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         selected[i] = rows_[size_t(row1) + i].selected;
         moved.push_back(std::move(rows_[size_t(row1) + order[i]]));
@@ -730,6 +753,16 @@ void FlexGrid::sortRange(int row1, int row2, int col1, int col2)
         rows_[size_t(row1) + i].selected = selected[i];
     }
     outlineChanged();
+}
+
+void FlexGrid::sortByColumn(int col, int order)
+{
+    if (!validCol(col) || (order != flexSortGenericAscending && order != flexSortGenericDescending))
+        return;
+    const int saved = cols_[size_t(col)].sort;
+    cols_[size_t(col)].sort = order;
+    sortRange(fixedRows_, Rows() - 1, col, col, true);
+    cols_[size_t(col)].sort = saved;
 }
 
 // ---------------------------------------------------------------- find, sum

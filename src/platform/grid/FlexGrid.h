@@ -183,6 +183,11 @@ public:
     // 10: sorts the selected rows by the ColSort of the selected columns,
     // taken from left to right. Stable; a row moves with all it holds.
     void SetSort(int how);
+    // A click on a sortable column header: every data row sorted by col, 1
+    // ascending or 2 descending, stable. Rows move with all they hold, and
+    // the cursor and the selected rows move with their rows. ColSort is left
+    // as it was.
+    void sortByColumn(int col, int order);
 
     // First row from start (the first data row when -1) whose cell in col
     // starts with text (ignoring case unless caseSensitive), or equals it when
@@ -336,7 +341,7 @@ private:
     // Applies a cursor/selection change and raises RowChanged and SelectionChanged.
     void moveCursor(int row, int col, int rowSel, int colSel, bool keepSelection = false);
     void finishSelectionChange(int oldRow, int oldCol, const std::vector<int>& oldSelection);
-    void sortRange(int row1, int row2, int col1, int col2);
+    void sortRange(int row1, int row2, int col1, int col2, bool selectionFollowsRows = false);
     void outlineChanged();
     void cellsChanged();
     void rebuildShown() const;

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "explorers/pattern/ExplorerWindow.h"
+#include "platform/ado/Recordset.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <map>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+namespace ui {
+class TabStrip;
+}
+
+// The price-list explorer "Listino Prodotti": on the left the tree of
+// producers, their price lists and each list's families; on the right the
+// list of what the chosen node holds (a producer's price-list headers, or the
+// articles of a price list or family) with a search over the articles; under
+// the list a row of buttons and the article detail panel.
+//
+// The tree is built whole when the window opens, from three queries. Each
+// article row carries its own key (ArticleKey) in its RowData, so the key
+// travels with the row through any sort.
+class FrmPrezziExplo : public ExplorerWindow
+{
+    Q_OBJECT
+public:
+    explicit FrmPrezziExplo(QWidget* parent = nullptr);
+    ~FrmPrezziExplo() override;
+
+    // ---- public procedures
+    void ExpandRow(std::int32_t r) override;
+    void InitControls() override;
+    void UpdateLayout() override;
+    void ShowFirstLevel() override;
+    // Reached from the main window's popup item "Rimuovi Dettagli".
+    Q_INVOKABLE void mnuPopUpRemoveDetail_Click();
+
+    // ---- controls besides the pattern's
+    QLineEdit* TxtCerca = nullptr;
+    QPushButton* cmdFilter = nullptr;  // search all articles
+    QPushButton* cmdFilter2 = nullptr; // search within the selected node
+    QPushButton* cmdDelete = nullptr;
+    QPushButton* cmdSelectAll = nullptr;
+    QPushButton* cmdDeselectAll = nullptr;
+    QPushButton* cmdImport = nullptr;
+    QPushButton* cmdExcel = nullptr;
+    // The detail panel: the tab strip (element 0 of its control array), its
+    // two pages, and on page 0 the product picture and the description.
+    ui::TabStrip* TabStrip1 = nullptr;
+    std::array<QWidget*, 2> PDettagli{};
+    QLabel* PictureMy = nullptr;
+    QLabel* LblDescArt = nullptr;
+
+    // ---- this window's handlers
+    void Form_Load();
+    void fgTree_RowChanged();
+    // The pattern's placeholder expansion, except that a family node whose
+    // description is Null (empty text, but a key) is never taken for a
+    // placeholder.
+    void fgTree_BeforeCollapse(int Row, int State, bool& Cancel);
+    void fgList_SelectionChanged();
+    void cmdFilter_Click();
+    void cmdFilter2_Click();
+    // A click on the list's column header col: sorts the list by that column,
+    // ascending, or descending on a second click of the same header.
+    void fgList_HeaderClick(int col);
+
+    // ---- the list; public so that tests can drive them
+    void ShowNodeList();
+    void FilterArticles(bool visible);
+    void InitListColumns();
+    void InitArticleListColumns();
+
+    // ---- the ticks, deletion, export, list events and detail panel: wired
+    // here, filled in with their behaviour separately
+    void cmdDelete_Click();
+    void cmdSelectAll_Click();
+    void cmdDeselectAll_Click();
+    void cmdExcel_Click();
+    void fgList_BeforeEdit(int Row, int Col, bool& Cancel);
+    void ResetTypeAhead();
+    void TypeAheadSearch(int& KeyAscii);
+    void ShowListPopupMenu(int Button, int Shift, float X, float Y);
+    void RefreshArticleDetail();
+    void ShowSelectedTabPage();
+
+    // ---- the pattern's labels, counting past 32,767
+    using ExplorerWindow::ShowObjectCount;
+    void ShowObjectCount(std::int32_t n);
+    void UpdateFileSelectionLabel();
+
+    // The producer code of a producer node (level 1), as the database holds
+    // it: kept beside the node when the tree is built, so that a name with
+    // "-" in it cannot confuse it.
+    QString producerCodeOf(int row) const;
+
+    // True while a list fill or InitControls runs.
+    bool isBusy() const { return busy_; }
+
+    // The column the list was last sorted by (-1 none) and whether descending.
+    int sortColumn() const { return sortColumn_; }
+    bool sortDescending() const { return sortDescending_; }
+
+protected:
+    void LoadCollapsedNode(int row) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void wireHandlers();
+
+    // Layout pieces, in twips.
+    void placeFrame();                           // steps 2a to 2c
+    void placeListWithPanel(std::int16_t p);     // step 4.1
+    void placeListPlain(std::int16_t p);         // step 5.1
+    void placeButtonRow();
+    void placeTabStripUnderList();
+    void placePictureAndDescription();           // steps 4.4 and 4.5
+    void hideDetailPanel();
+    void placeTail(std::int16_t p);              // step 6
+
+    // The article list bound to an article result, each row given its key.
+    // Returns the number of articles.
+    int bindArticles(const ado::RecordsetPtr& articles);
+    void applyArticleColumns();
+    // Ends a fill: default pointer, the count, not busy.
+    void endFill(int count);
+    void fillNodeList(int generation);
+    void fillSearch(bool visible, int generation);
+    void abandonFill(int generation);
+    void runFilter(bool visible);
+    void showNoValues();
+
+    bool busy_ = false;
+    bool building_ = false;
+    int sortColumn_ = -1;
+    bool sortDescending_ = false;
+    QString textField_;
+    // Producer codes by tree row, set when the tree is built.
+    std::map<int, QString> producerCodes_;
+};

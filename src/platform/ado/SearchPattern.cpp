@@ -1,0 +1,96 @@
+#include "platform/ado/SearchPattern.h"
+
+#include "platform/ado/Connection.h"
+
+namespace ado::search {
+namespace {
+
+// A letter outside A-Z whose case SQLite's LIKE would not ignore.
+bool hasOtherCasedLetter(const QString& typed)
+{
+    for (const QChar c : typed)
+        if (c.unicode() > 0x7F && c.toLower() != c.toUpper())
+            return true;
+    return false;
+}
+
+// SQLite's LIKE with '\' as its escape character: the Access wildcards become
+// LIKE's, and LIKE's own become plain characters.
+QString accessLike(const QString& typed)
+{
+    QString out;
+    out.reserve(typed.size() + 8);
+    for (const QChar c : typed) {
+        switch (c.unicode()) {
+        case u'*': out += u'%'; break;
+        case u'?': out += u'_'; break;
+        case u'%':
+        case u'_':
+        case u'\\':
+            out += u'\\';
+            out += c;
+            break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+// SQLite's GLOB is case-sensitive and knows '*', '?' and classes: the Access
+// wildcards stay, a letter becomes the class of its cases, and '[' (GLOB's
+// only other special character) a class of itself.
+QString accessGlob(const QString& typed)
+{
+    QString out;
+    out.reserve(typed.size() * 4);
+    for (const QChar c : typed) {
+        if (c == u'[') {
+            out += QStringLiteral("[[]");
+            continue;
+        }
+        const QChar lower = c.toLower();
+        const QChar upper = c.toUpper();
+        if (lower == upper || c.isSurrogate()) {
+            out += c;
+            continue;
+        }
+        out += u'[';
+        out += lower;
+        out += upper;
+        if (c != lower && c != upper) // a title-case letter
+            out += c;
+        out += u']';
+    }
+    return out;
+}
+
+// PostgreSQL's LIKE as typed; a lone backslash at the end, which the server
+// would refuse, stands for itself.
+QString sqlLike(const QString& typed)
+{
+    QString out = typed;
+    qsizetype trailing = 0;
+    for (qsizetype i = out.size() - 1; i >= 0 && out.at(i) == u'\\'; --i)
+        ++trailing;
+    if (trailing % 2 == 1)
+        out += u'\\';
+    return out;
+}
+
+} // namespace
+
+Dialect dialectOf(const Connection& connection)
+{
+    return connection.IsPostgres() ? Dialect::Sql : Dialect::Access;
+}
+
+Condition matches(Dialect dialect, const QString& column, const QString& typed)
+{
+    if (dialect == Dialect::Sql)
+        return {column + QStringLiteral(" ILIKE ?"), sqlLike(typed)};
+    if (hasOtherCasedLetter(typed))
+        return {column + QStringLiteral(" GLOB ?"), accessGlob(typed)};
+    return {column + QStringLiteral(" LIKE ? ESCAPE '\\'"), accessLike(typed)};
+}
+
+} // namespace ado::search
