@@ -18,6 +18,10 @@ struct Entry {
     Kind kind = Kind::MdiChild;
     QPointer<QWidget> instance;
     QPointer<QMdiSubWindow> frame;
+    // A window's load may yield (a long first fill); meanwhile there is no
+    // instance yet, and a second click on its opener must not start another.
+    bool loading = false;
+    bool unloadedWhileLoading = false;
 };
 
 std::map<QString, Entry>& registry()
@@ -79,7 +83,31 @@ QWidget* Load(const QString& name)
     if (!e)
         return nullptr;
     if (!e->instance) {
-        QWidget* w = e->factory();
+        if (e->loading)
+            return nullptr;
+        e->loading = true;
+        e->unloadedWhileLoading = false;
+        QWidget* w = nullptr;
+        try {
+            w = e->factory();
+        } catch (...) {
+            if (Entry* again = entryFor(name))
+                again->loading = false;
+            throw;
+        }
+        e = entryFor(name);
+        if (!e) {
+            w->deleteLater();
+            return nullptr;
+        }
+        e->loading = false;
+        if (e->unloadedWhileLoading) {
+            // Closed by another opener before its load ended: it never shows.
+            w->setProperty(kUnloaded, true);
+            w->hide();
+            w->deleteLater();
+            return nullptr;
+        }
         w->setObjectName(name);
         e->instance = w;
         if (e->kind == Kind::MdiChild && mdiArea()) {
@@ -146,6 +174,8 @@ Qt::WindowStates WindowState(const QString& name)
 void Unload(const QString& name)
 {
     Entry* e = entryFor(name);
+    if (e && !e->instance && e->loading)
+        e->unloadedWhileLoading = true;
     if (!e || !e->instance)
         return;
     // No close or unload handler of the window runs. The objects are deleted

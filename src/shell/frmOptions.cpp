@@ -7,6 +7,7 @@
 #include "shell/Varie.h"
 #include "shell/Windows.h"
 
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -73,5 +74,14 @@ void frmOptions::cmdApply_Click()
 
 void frmOptions::cmdExit_Click()
 {
+    windows::Unload(objectName());
+}
+
+void frmOptions::closeEvent(QCloseEvent* event)
+{
+    // The close box leaves the dialog as "&Esci" does: nothing is stored, and
+    // the next opening loads it afresh on the stored choice rather than on
+    // a selection that was never applied.
+    event->accept();
     windows::Unload(objectName());
 }

@@ -23,4 +23,7 @@ public:
     void Form_Load();
     void cmdApply_Click();
     void cmdExit_Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 };

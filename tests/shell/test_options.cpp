@@ -13,6 +13,7 @@
 #include "testkit/ExchangeFileBuilder.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -101,6 +102,24 @@ TEST_F(Options, ExitStoresNothingAndApplyWithoutAChangeStillWrites)
     d->cmdApply_Click();
     EXPECT_EQ(storedVis(ws), "0");
     EXPECT_EQ(ws.ui().messages.size(), 1u);
+}
+
+TEST_F(Options, ClosedByItsCloseBoxItOpensAfreshOnTheStoredChoice)
+{
+    ws.WriteIni({{"VIS", "0"}});
+    Main main;
+    frmOptions* d = open(main);
+    d->optGrMerc->setChecked(true);
+    d->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(windows::Find("frmOptions"), nullptr);
+    d = open(main);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(d->optFamStat->isChecked());
+    EXPECT_EQ(FamilyViewMode, 0);
+    EXPECT_EQ(storedVis(ws), "0");
+    EXPECT_TRUE(ws.ui().messages.empty());
 }
 
 TEST_F(Options, SaysWhenTheSettingsFileCannotBeWritten)

@@ -137,6 +137,64 @@ private:
     float value_ = 0;
 };
 
+
+// The family files of the demo: a full set for each of four producers, so
+// both family windows open on several producers with a screenful of
+// families each. The first six codes of every set are the ones the demo's
+// articles carry (S/T, the family, 10 to 15); the others are families the
+// producers publish without articles in the demo price lists. Most files are
+// loaded; one of each kind is left for the import window to load.
+bool loadDemoFamilies(const QString& import, ExchangeImporter& importer, DemoImportWindow& window)
+{
+    static const char* const kMore[][2] = {
+        {"CDT", "Canaline e tubi protettivi"}, {"SCT", "Scatole di derivazione"}, {"DOM", "Domotica e automazione"},
+        {"CIT", "Citofonia e videocitofonia"}, {"TER", "Termostati e cronotermostati"}, {"SEG", "Segnalazione e allarme"},
+        {"UPS", "Gruppi di continuità"},       {"FTV", "Fotovoltaico"},           {"VNT", "Aspiratori e ventilazione"},
+    };
+    struct Set {
+        const char* producer;
+        int discount;    // families in the discount file
+        int statistical; // families in the statistical file
+        bool discountLoaded;
+        bool statisticalLoaded;
+    };
+    const Set sets[] = {
+        {"ELV", 12, 10, true, true},
+        {"LUM", 9, 13, false, true},
+        {"CAV", 14, 8, true, false},
+        {"QTR", 10, 11, true, true},
+    };
+    for (const Set& set : sets) {
+        const QString producer = QString::fromLatin1(set.producer);
+        for (const bool discount : {true, false}) {
+            FamilyFile f;
+            f.kind = discount ? QStringLiteral("FAMIGLIE DI SCONTO") : QStringLiteral("FAMIGLIE STATISTICHE");
+            f.version = QStringLiteral("003");
+            const int count = discount ? set.discount : set.statistical;
+            const QString prefix = discount ? QStringLiteral("S") : QStringLiteral("T");
+            for (int i = 0; i < count; ++i) {
+                const char* const* family = i < 6 ? kFamilies[i] : kMore[i - 6];
+                QString description = QString::fromUtf8(family[1]);
+                if (discount)
+                    description += i % 3 == 0 ? QStringLiteral(" - sconto base") : QStringLiteral(" - sconto extra");
+                f.rows.push_back({producer, producer, prefix + QString::fromLatin1(family[0]) + QString::number(10 + i),
+                                  description});
+            }
+            f.endMarker = true;
+            const QString name = (discount ? QStringLiteral("SCONTI_%1.txt") : QStringLiteral("STAT_%1.txt")).arg(producer);
+            writeOrDie(import + name, f.Bytes());
+            if (!(discount ? set.discountLoaded : set.statisticalLoaded))
+                continue;
+            window.tab = discount ? 0 : 1;
+            const ImportOutcome o = discount ? importer.ImportDiscountFamilies(name) : importer.ImportStatisticalFamilies(name);
+            if (o.Failed()) {
+                std::fprintf(stderr, "demo families: %s\n", qPrintable(o.message));
+                return false;
+            }
+        }
+    }
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -249,6 +307,8 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "demo import: %s\n", qPrintable(o.message));
                 return 1;
             }
+        if (!loadDemoFamilies(import, importer, window))
+            return 1;
         DbConnection.reset();
         ado::closeAllPooledConnections();
     }

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QImageReader>
 #include <QMessageBox>
 #include <QProcess>
@@ -45,6 +47,16 @@ int DesktopServices::MsgBox(const QString& prompt, int style, const QString& tit
     for (const Choice& c : choices)
         buttons |= c.button;
     box.setStandardButtons(buttons);
+    // The title bar is only as wide as the box: a short prompt under a long
+    // caption would show the caption cut. Room for the caption in bold, the
+    // window icon and the title-bar buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont bold = box.font();
+        bold.setBold(true);
+        const int needed = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 120;
+        grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     // The wait pointer must not hide the question from the user.
     const bool waiting = QApplication::overrideCursor() != nullptr;
     if (waiting)

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 
@@ -162,6 +164,46 @@ TEST_P(FamilyWindow, EmptyTableSaysNoValuesAndTheMainWindowClosesIt)
     ASSERT_NE(windows::Find(name), nullptr);
     EXPECT_TRUE(windows::WindowState(name) & Qt::WindowMaximized);
     EXPECT_EQ(ws.ui().messages.size(), 1u);
+    windows::ResetRegistry();
+}
+
+TEST_P(FamilyWindow, AClickDuringTheFirstFillLeavesOneChildWindow)
+{
+    // The window's load yields during its first fill; a click arriving then
+    // (a double click, or the other family window's button) must still leave
+    // one child window, the one asked for last.
+    ws.Exec("INSERT INTO FAM_SCONTI VALUES ('AAA', 'AAA', 'X', 'x')");
+    ws.Exec("INSERT INTO FAM_STATISTICHE VALUES ('AAA', 'AAA', 'X', 'x')");
+    families("AAA", 60);
+    RegisterFamilyExplorers();
+    const QString self = statistical() ? "FrmFamStatisticheExplo" : "FrmFamScontiExplo";
+    const QString other = statistical() ? "FrmFamScontiExplo" : "FrmFamStatisticheExplo";
+    for (const bool sameButton : {true, false}) {
+        Main main;
+        ui::Toolbar::Button& button = *main.Toolbar1->Find(statistical() ? "btn_1" : "btn_0");
+        ui::Toolbar::Button& otherButton = *main.Toolbar1->Find(statistical() ? "btn_0" : "btn_1");
+        bool clicked = false;
+        ws.ui().onDoEvents = [&] {
+            if (!clicked) {
+                clicked = true;
+                main.Toolbar1_ButtonClick(sameButton ? button : otherButton);
+            }
+        };
+        main.Toolbar1_ButtonClick(button);
+        ws.ui().onDoEvents = nullptr;
+        ASSERT_TRUE(clicked);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QString shown = sameButton ? self : other;
+        QStringList children;
+        for (QMdiSubWindow* frame : main.MdiArea->subWindowList())
+            if (frame->widget())
+                children << frame->widget()->objectName();
+        EXPECT_EQ(children.join(", ").toStdString(), shown.toStdString()) << "same button: " << sameButton;
+        ASSERT_NE(windows::Find(shown), nullptr);
+        EXPECT_EQ(windows::Find(shown)->findChild<grid::FlexGridView*>("fgList")->grid().Rows(), sameButton ? 62 : 2);
+        windows::UnloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     windows::ResetRegistry();
 }
 
