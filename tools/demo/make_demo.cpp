@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace testkit;
@@ -59,21 +60,6 @@ void writeOrDie(const QString& path, const QByteArray& bytes)
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         std::exit(1);
     }
-}
-
-FamilyFile families(const char* kind, const Producer& p, int variant)
-{
-    FamilyFile f;
-    f.kind = QString::fromLatin1(kind);
-    f.version = QStringLiteral("003");
-    for (int i = 0; i < 6; ++i) {
-        const QString prefix = QString::fromLatin1(variant == 0 ? "S" : "T");
-        f.rows.push_back({QString::fromLatin1(p.code), QString::fromLatin1(p.brand),
-                          familyCode(prefix, p, i),
-                          QString::fromUtf8(kFamilies[i][1]) + (variant == 0 ? QStringLiteral(" - sconto") : QString())});
-    }
-    f.endMarker = true;
-    return f;
 }
 
 PriceListFile priceList(const Producer& p, const QString& number, const QString& date, int articles)
@@ -141,9 +127,9 @@ private:
 // The family files of the demo: a full set for each of four producers, so
 // both family windows open on several producers with a screenful of
 // families each. The first six codes of every set are the ones the demo's
-// articles carry (S/T, the family, 10 to 15); the others are families the
-// producers publish without articles in the demo price lists. Most files are
-// loaded; one of each kind is left for the import window to load.
+// articles carry (familyCode); the others are families the producers publish
+// without articles in the demo price lists. The Cavitek files, like its price
+// list, are left for the import window to load.
 bool loadDemoFamilies(const QString& import, ExchangeImporter& importer, DemoImportWindow& window)
 {
     static const char* const kMore[][2] = {
@@ -160,12 +146,14 @@ bool loadDemoFamilies(const QString& import, ExchangeImporter& importer, DemoImp
     };
     const Set sets[] = {
         {"ELV", 12, 10, true, true},
-        {"LUM", 9, 13, false, true},
-        {"CAV", 14, 8, true, false},
+        {"LUM", 9, 13, true, true},
+        {"CAV", 14, 8, false, false},
         {"QTR", 10, 11, true, true},
     };
     for (const Set& set : sets) {
         const QString producer = QString::fromLatin1(set.producer);
+        const Producer& owner = *std::find_if(std::begin(kProducers), std::end(kProducers),
+                                              [&](const Producer& p) { return producer == QLatin1String(p.code); });
         for (const bool discount : {true, false}) {
             FamilyFile f;
             f.kind = discount ? QStringLiteral("FAMIGLIE DI SCONTO") : QStringLiteral("FAMIGLIE STATISTICHE");
@@ -177,8 +165,9 @@ bool loadDemoFamilies(const QString& import, ExchangeImporter& importer, DemoImp
                 QString description = QString::fromUtf8(family[1]);
                 if (discount)
                     description += i % 3 == 0 ? QStringLiteral(" - sconto base") : QStringLiteral(" - sconto extra");
-                f.rows.push_back({producer, producer, prefix + QString::fromLatin1(family[0]) + QString::number(10 + i),
-                                  description});
+                const QString code = i < 6 ? familyCode(prefix, owner, i)
+                                           : prefix + producer + QString::fromLatin1(family[0]) + QString::number(10 + i);
+                f.rows.push_back({producer, QString::fromLatin1(owner.brand), code, description});
             }
             f.endMarker = true;
             const QString name = (discount ? QStringLiteral("SCONTI_%1.txt") : QStringLiteral("STAT_%1.txt")).arg(producer);
@@ -235,13 +224,6 @@ int main(int argc, char** argv)
     }
 
     const QString import = root + QStringLiteral("import/");
-    for (int i = 0; i < 4; ++i) {
-        const Producer& p = kProducers[i];
-        writeOrDie(import + QStringLiteral("SCONTI_%1.txt").arg(QString::fromLatin1(p.code)),
-                   families("FAMIGLIE DI SCONTO", p, 0).Bytes());
-        writeOrDie(import + QStringLiteral("STAT_%1.txt").arg(QString::fromLatin1(p.code)),
-                   families("FAMIGLIE STATISTICHE", p, 1).Bytes());
-    }
     writeOrDie(import + QStringLiteral("LISTINO_ELV_2026.txt"), priceList(kProducers[0], QStringLiteral("000012"), QStringLiteral("20260101"), 120).Bytes());
     writeOrDie(import + QStringLiteral("LISTINO_ELV_2025.txt"), priceList(kProducers[0], QStringLiteral("000011"), QStringLiteral("20250115"), 80).Bytes());
     writeOrDie(import + QStringLiteral("LISTINO_LUM_2026.txt"), priceList(kProducers[1], QStringLiteral("000003"), QStringLiteral("20260301"), 60).Bytes());
@@ -289,12 +271,6 @@ int main(int argc, char** argv)
         DemoImportWindow window;
         ExchangeImporter importer(window, window, window);
         const ImportOutcome outcomes[] = {
-            (window.tab = 0, importer.ImportDiscountFamilies(QStringLiteral("SCONTI_ELV.txt"))),
-            importer.ImportDiscountFamilies(QStringLiteral("SCONTI_LUM.txt")),
-            importer.ImportDiscountFamilies(QStringLiteral("SCONTI_QTR.txt")),
-            (window.tab = 1, importer.ImportStatisticalFamilies(QStringLiteral("STAT_LUM.txt"))),
-            importer.ImportStatisticalFamilies(QStringLiteral("STAT_ELV.txt")),
-            importer.ImportStatisticalFamilies(QStringLiteral("STAT_QTR.txt")),
             (window.tab = 2, importer.ImportPriceList(QStringLiteral("LISTINO_ELV_2026.txt"), false, 21.2)),
             importer.ImportPriceList(QStringLiteral("LISTINO_ELV_2025.txt"), false, 14.2),
             importer.ImportPriceList(QStringLiteral("LISTINO_LUM_2026.txt"), false, 10.7),
