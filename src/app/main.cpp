@@ -7,12 +7,15 @@
 #include "shell/Main.h"
 
 #include <QApplication>
+#include <QStyle>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VukQuira"));
     ui::InstallQtTranslations();
+    // Windows without an icon of their own would show the toolkit's logo.
+    QApplication::setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     RegisterImportWindows();
     RegisterPriceExplorer();
     RegisterFamilyExplorers();
