@@ -9,6 +9,7 @@
 #include "import/RecordWalker.h"
 #include "platform/ado/BulkInsert.h"
 #include "platform/ado/Error.h"
+#include "platform/ado/Transaction.h"
 #include "shell/Globals.h"
 #include "shell/Varie.h"
 
@@ -176,35 +177,6 @@ void closeIfOpen(const ado::RecordsetPtr& rs)
         rs->Close();
 }
 
-// The transaction of one file: rolled back unless committed.
-class FileTransaction
-{
-public:
-    void Begin(const ado::ConnectionPtr& connection)
-    {
-        connection->BeginTrans();
-        connection_ = connection;
-    }
-    void Commit()
-    {
-        if (connection_)
-            connection_->CommitTrans();
-        connection_.reset();
-    }
-    ~FileTransaction()
-    {
-        if (!connection_)
-            return;
-        try {
-            connection_->RollbackTrans();
-        } catch (...) {
-        }
-    }
-
-private:
-    ado::ConnectionPtr connection_;
-};
-
 const QStringList& articleColumns()
 {
     static const QStringList columns = {
@@ -250,7 +222,7 @@ ImportOutcome ExchangeImporter::importFamilies(bool statistical, const QString& 
                                      .arg(table);
     ImportOutcome outcome;
     qint64 record = 0;
-    FileTransaction transaction;
+    ado::Transaction transaction; // one file: all of it or nothing
     try {
         QFile file(ImportFolder + fileName);
         if (!file.open(QIODevice::ReadOnly))
@@ -339,7 +311,7 @@ ImportOutcome ExchangeImporter::ImportPriceList(const QString& fileName, bool ca
 
     ImportOutcome outcome;
     qint64 record = 0;
-    FileTransaction transaction;
+    ado::Transaction transaction; // one file: all of it or nothing
     std::optional<ado::BulkInsert> articles;
     try {
         OpenConnection(DbLocation());

@@ -1,6 +1,7 @@
 #include "shell/Main.h"
 
 #include "platform/ado/Error.h"
+#include "platform/ado/Transaction.h"
 #include "platform/ui/Services.h"
 #include "shell/Globals.h"
 #include "shell/Guard.h"
@@ -311,19 +312,12 @@ void Main::clearTables(const QString& question, const QStringList& statements)
         return;
     // All the statements of one clear succeed together or not at all.
     OpenConnection(DbLocation());
-    ado::ConnectionPtr transaction = DbConnection;
-    transaction->BeginTrans();
-    try {
-        for (const QString& sql : statements) {
-            OpenConnection(DbLocation());
-            DbConnection->Execute(sql, {}, -1);
-        }
-        transaction->CommitTrans();
-    } catch (...) {
-        if (transaction->InTransaction())
-            transaction->RollbackTrans();
-        throw;
+    ado::Transaction transaction(DbConnection);
+    for (const QString& sql : statements) {
+        OpenConnection(DbLocation());
+        DbConnection->Execute(sql, {}, -1);
     }
+    transaction.Commit();
     ui::services().MsgBox(QStringLiteral("Operazione terminata con successo"), ui::vbInformation);
 }
 

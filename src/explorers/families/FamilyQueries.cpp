@@ -1,6 +1,7 @@
 #include "explorers/families/FamilyQueries.h"
 
 #include "platform/ado/Error.h"
+#include "platform/ado/Transaction.h"
 #include "shell/Globals.h"
 #include "shell/Varie.h"
 
@@ -65,18 +66,10 @@ void FamilyQueries::DeleteFamilies(const std::vector<FamilyEntry>& keys) const
     const ado::ConnectionPtr connection = DbConnection;
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE SIGLA_PRODUTTORE = ? AND MARCA_PRODUTTORE = ? AND CODICE = ?")
                             .arg(table_);
-    connection->BeginTrans();
-    try {
-        for (const FamilyEntry& k : keys)
-            connection->Execute(sql, {k.producer, k.brand, k.code});
-        connection->CommitTrans();
-    } catch (...) {
-        try {
-            connection->RollbackTrans();
-        } catch (...) {
-        }
-        throw;
-    }
+    ado::Transaction transaction(connection);
+    for (const FamilyEntry& k : keys)
+        connection->Execute(sql, {k.producer, k.brand, k.code});
+    transaction.Commit();
 }
 
 bool FamilyQueries::LookupArticleDescription(const QString& description, bool& found)

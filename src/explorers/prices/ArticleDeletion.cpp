@@ -3,6 +3,7 @@
 #include "explorers/prices/ArticleDetail.h"
 #include "platform/Failure.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/Transaction.h"
 #include "platform/grid/FlexGrid.h"
 #include "shell/Globals.h"
 #include "shell/Varie.h"
@@ -55,35 +56,6 @@ bool isTicked(const QString& text)
     return std::llround(v) != 0;
 }
 
-// Rolls the deletion back unless it was committed.
-class DeletionTransaction
-{
-public:
-    explicit DeletionTransaction(ado::ConnectionPtr connection)
-        : connection_(std::move(connection))
-    {
-        connection_->BeginTrans();
-    }
-    void Commit()
-    {
-        connection_->CommitTrans();
-        committed_ = true;
-    }
-    ~DeletionTransaction()
-    {
-        if (committed_)
-            return;
-        try {
-            connection_->RollbackTrans();
-        } catch (...) {
-        }
-    }
-
-private:
-    ado::ConnectionPtr connection_;
-    bool committed_ = false;
-};
-
 } // namespace
 
 QStringList ArticleDeletion::TickedKeys(const grid::FlexGrid& list)
@@ -116,7 +88,7 @@ ArticleDeletion::Outcome ArticleDeletion::Delete(const QStringList& keys)
     OpenConnection(DbLocation());
     const ado::ConnectionPtr connection = DbConnection;
     Outcome outcome;
-    DeletionTransaction transaction(connection);
+    ado::Transaction transaction(connection);
     for (std::size_t first = 0; first < parts.size(); first += kKeysPerStatement) {
         const std::size_t count = std::min<std::size_t>(kKeysPerStatement, parts.size() - first);
         const QString sql = deleteArticlesSql(qsizetype(count));
