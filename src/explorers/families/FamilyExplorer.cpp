@@ -212,12 +212,7 @@ void FamilyExplorer::ShowFamilies()
     lblDir->setText(u' ' + t.Text());
     lblSelection->setText(QString());
     InitFamilyListColumns();
-    const int saved = t.Row();
-    const windows::BusyScope busy(this);
-    const int generation = beginFill();
-    ui::services().SetWindowMousePointer(this, ui::vbHourglass);
-    l.Refresh();
-    l.SetRedraw(0);
+    ListFill fill(*this);
     ListMode = 1;
 
     const QString code = producerCodeOf(t.RowSel());
@@ -225,17 +220,11 @@ void FamilyExplorer::ShowFamilies()
     try {
         rows = queries_.Families(code);
     } catch (...) {
-        const QString reason = CurrentExceptionText();
-        l.SetRedraw(1);
-        ui::services().SetWindowMousePointer(this, ui::vbDefault);
-        reportListFailure(trimmedRight(code), reason);
+        reportListFailure(trimmedRight(code), CurrentExceptionText());
         return;
     }
-    if (rows.empty()) {
-        l.SetRedraw(1);
-        ui::services().SetWindowMousePointer(this, ui::vbDefault);
+    if (rows.empty())
         return;
-    }
     const auto n = std::int32_t(rows.size());
     QElapsedTimer sinceRepaint;
     for (const families::FamilyEntry& f : rows) {
@@ -252,17 +241,14 @@ void FamilyExplorer::ShowFamilies()
         if (l.Rows() % 25 == 0) {
             // Progress is painted at most ten times a second: a repaint costs
             // more than the 25 rows it shows.
-            if (!sinceRepaint.isValid() || sinceRepaint.elapsed() >= 100) {
-                l.SetRedraw(2);
-                l.Refresh();
-                l.SetRedraw(0);
+            const bool repaint = !sinceRepaint.isValid() || sinceRepaint.elapsed() >= 100;
+            if (repaint)
                 sinceRepaint.restart();
-            }
             // A newer fill (another producer chosen meanwhile) has the list now.
-            if (!yieldDuringFill(generation))
+            if (!fill.paintAndYield(repaint))
                 return;
         }
-        if (t.Row() != saved)
+        if (fill.treeRowMoved())
             break;
     }
     l.SetSetting(93, 0);

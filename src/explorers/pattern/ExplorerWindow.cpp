@@ -112,6 +112,46 @@ bool ExplorerWindow::yieldDuringFill(int generation)
     return fillIsCurrent(generation);
 }
 
+ExplorerWindow::ListFill::ListFill(ExplorerWindow& window)
+    : window_(window)
+    , busy_(&window)
+    , generation_(window.beginFill())
+    , treeRow_(window.tree().Row())
+{
+    ui::services().SetWindowMousePointer(&window_, ui::vbHourglass);
+    grid::FlexGrid& l = window_.list();
+    l.Refresh();
+    l.SetRedraw(0);
+}
+
+ExplorerWindow::ListFill::~ListFill()
+{
+    if (!window_.fillIsCurrent(generation_))
+        return;
+    // A failure must not leave the list unpainted under an hourglass.
+    try {
+        window_.list().SetRedraw(1);
+        ui::services().SetWindowMousePointer(&window_, ui::vbDefault);
+    } catch (...) {
+    }
+}
+
+bool ExplorerWindow::ListFill::paintAndYield(bool repaint)
+{
+    grid::FlexGrid& l = window_.list();
+    if (repaint) {
+        l.SetRedraw(2);
+        l.Refresh();
+        l.SetRedraw(0);
+    }
+    return window_.yieldDuringFill(generation_);
+}
+
+bool ExplorerWindow::ListFill::treeRowMoved() const
+{
+    return window_.tree().Row() != treeRow_;
+}
+
 // ---------------------------------------------------------------- handlers
 
 void ExplorerWindow::fgList_BeforeMouseDown(int, int Shift, float, float, bool& Cancel)
@@ -306,20 +346,15 @@ void ExplorerWindow::ShowFolderFiles()
     const QString path = t.RowData(t.Row()).toString();
     if (path.isEmpty())
         return;
-    const int saved = t.Row();
     const QDir folder(path + QDir::separator());
     if (!folder.exists() || !folder.isReadable()) {
         lblSelection->setText(QStringLiteral("Cannot read ") + path);
         return;
     }
-    const windows::BusyScope busy(this);
-    const int generation = beginFill();
-    ui::services().SetWindowMousePointer(this, ui::vbHourglass);
+    ListFill fill(*this);
     const bool pause = texts_.folderListingPausesRedraw;
-    if (pause) {
-        l.Refresh();
-        l.SetRedraw(0);
-    }
+    if (!pause)
+        l.SetRedraw(1);
     const QFileInfoList entries = folder.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& entry : entries) {
         // Cells are set one by one: a name may hold a tab.
@@ -331,20 +366,13 @@ void ExplorerWindow::ShowFolderFiles()
         if (l.Cols() > 2)
             l.SetTextMatrix(r, 2, QLocale().toString(entry.lastModified(), QLocale::ShortFormat));
         if (l.Rows() % 25 == 0) {
-            if (pause)
-                l.SetRedraw(2);
-            l.Refresh();
-            const bool goOn = yieldDuringFill(generation);
-            if (!goOn)
+            if (!fill.paintAndYield(pause))
                 return;
-            if (pause)
-                l.SetRedraw(0);
         }
-        if (t.Row() != saved)
+        if (fill.treeRowMoved())
             break;
     }
-    if (pause)
-        l.SetRedraw(1);
+    l.SetRedraw(1);
     ui::services().SetWindowMousePointer(this, ui::vbDefault);
     UpdateFileSelectionLabel();
 }

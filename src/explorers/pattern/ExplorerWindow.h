@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/grid/FlexGrid.h"
+#include "shell/Windows.h"
 
 #include <QPixmap>
 #include <QString>
@@ -99,6 +100,31 @@ protected:
     bool fillIsCurrent(int generation) const { return generation == fillGeneration_ && !isUnloaded(); }
     // Yields to the event loop; false when the fill must stop.
     bool yieldDuringFill(int generation);
+
+    // One fill of the list that yields to the event loop. Made when the fill
+    // starts: the hourglass shows and the list stops painting. However the
+    // fill ends (finished, empty, failed), painting and the pointer come
+    // back, unless a newer fill has taken the list over meanwhile.
+    class ListFill
+    {
+    public:
+        explicit ListFill(ExplorerWindow& window);
+        ~ListFill();
+        ListFill(const ListFill&) = delete;
+        ListFill& operator=(const ListFill&) = delete;
+
+        // Shows the rows so far (unless repaint is false) and yields; false
+        // when a newer fill started or the window was closed meanwhile.
+        bool paintAndYield(bool repaint = true);
+        // Whether the user moved the tree's cursor since the fill began.
+        bool treeRowMoved() const;
+
+    private:
+        ExplorerWindow& window_;
+        windows::BusyScope busy_;
+        int generation_;
+        int treeRow_;
+    };
 
     // Runs a handler inside the window's guard: a failure becomes a message.
     void guarded(const std::function<void()>& action);

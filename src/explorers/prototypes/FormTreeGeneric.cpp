@@ -183,39 +183,20 @@ void FormTreeGeneric::ShowRightList()
     lblRight->setText(u' ' + t.Text());
     lblSelection->setText(QString());
     InitRightListCampi();
-    const int saved = t.Row();
-    const windows::BusyScope busy(this);
-    const int generation = beginFill();
-    ui::services().SetWindowMousePointer(this, ui::vbHourglass);
-    l.Refresh();
-    l.SetRedraw(0);
-    const RestoreOnFailure restore([this, &l, &t] {
-        l.SetRedraw(1);
-        t.SetRedraw(2);
-        ui::services().SetWindowMousePointer(this, ui::vbDefault);
-    });
+    ListFill fill(*this);
+    // The listing adds tree nodes too: a failure must not leave the tree unpainted.
+    const RestoreOnFailure restore([&t] { t.SetRedraw(2); });
 
     const int r = t.RowSel();
     const QString key = t.RowData(r).toString();
     const int level = t.RowOutlineLevel(r);
     std::int16_t n = 0;
-    const auto noValues = [&] {
-        reportNoValues();
-        l.SetRedraw(1);
-        ui::services().SetWindowMousePointer(this, ui::vbDefault);
-    };
-    const auto pauseAndYield = [&] {
-        l.SetRedraw(2);
-        l.Refresh();
-        l.SetRedraw(0);
-        return yieldDuringFill(generation);
-    };
 
     if (level == 2 && key == QLatin1String("VisualizzaPrezzi")) {
         ListMode = 0;
         const prototypes::Records records = prototypes::HeaderRows();
         if (records.empty()) {
-            noValues();
+            reportNoValues();
             return;
         }
         n = std::int16_t(std::min<std::size_t>(records.size(), 32767));
@@ -232,7 +213,7 @@ void FormTreeGeneric::ShowRightList()
             t.SetRowData(pos, prototypes::Field(record, 1));
             ++pos;
             t.SetRedraw(2);
-            if (l.Rows() % 25 == 0 && !pauseAndYield())
+            if (l.Rows() % 25 == 0 && !fill.paintAndYield())
                 return;
         }
     } else if (level == 3) {
@@ -240,15 +221,15 @@ void FormTreeGeneric::ShowRightList()
         const auto [a, b] = prototypes::KeysFromNodeText(t.TextMatrix(t.RowSel(), 0));
         const prototypes::Records records = prototypes::ArticleRows(a, b);
         if (records.empty()) {
-            noValues();
+            reportNoValues();
             return;
         }
         n = std::int16_t(std::min<std::size_t>(records.size(), 32767));
         for (const prototypes::Record& record : records) {
             appendListRow(l, prototypes::ArticleListCells(record));
-            if (l.Rows() % 25 == 0 && !pauseAndYield())
+            if (l.Rows() % 25 == 0 && !fill.paintAndYield())
                 return;
-            if (t.Row() != saved)
+            if (fill.treeRowMoved())
                 break;
         }
     }

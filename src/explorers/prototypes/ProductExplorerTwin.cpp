@@ -115,16 +115,7 @@ void ProductExplorerTwin::LoadListForTreeRow()
     lblDir->setText(u' ' + t.Text());
     lblSelection->setText(QString());
     InitListColumns();
-    const int saved = t.Row();
-    const windows::BusyScope busy(this);
-    const int generation = beginFill();
-    ui::services().SetWindowMousePointer(this, ui::vbHourglass);
-    l.Refresh();
-    l.SetRedraw(0);
-    const RestoreOnFailure restore([this, &l] {
-        l.SetRedraw(1);
-        ui::services().SetWindowMousePointer(this, ui::vbDefault);
-    });
+    ListFill fill(*this);
 
     const bool headers = listsHeaders();
     prototypes::Records records;
@@ -138,8 +129,6 @@ void ProductExplorerTwin::LoadListForTreeRow()
     }
     if (records.empty()) {
         reportNoValues();
-        l.SetRedraw(1);
-        ui::services().SetWindowMousePointer(this, ui::vbDefault);
         return;
     }
 
@@ -151,15 +140,10 @@ void ProductExplorerTwin::LoadListForTreeRow()
         } else {
             appendListRow(l, prototypes::ArticleListCells(record));
         }
-        if (l.Rows() % 25 == 0) {
-            l.SetRedraw(2);
-            l.Refresh();
-            l.SetRedraw(0);
-            // A newer fill owns the list and its labels from here on.
-            if (!yieldDuringFill(generation))
-                return;
-        }
-        if (t.Row() != saved)
+        // A newer fill owns the list and its labels from here on.
+        if (l.Rows() % 25 == 0 && !fill.paintAndYield())
+            return;
+        if (fill.treeRowMoved())
             break;
     }
     l.SetSetting(93, 0);
