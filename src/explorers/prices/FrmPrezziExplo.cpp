@@ -7,6 +7,7 @@
 #include "explorers/prices/ArticleListQuery.h"
 #include "explorers/prices/MainPopupMenu.h"
 #include "explorers/prices/PriceTreeQuery.h"
+#include "platform/ado/Error.h"
 #include "platform/grid/CellFormat.h"
 #include "platform/grid/FlexGridView.h"
 #include "platform/ui/Services.h"
@@ -897,7 +898,19 @@ void FrmPrezziExplo::cmdDelete_Click()
 {
     // The deletion yields; a window closed meanwhile lives until it returns.
     const windows::BusyScope hold(this);
-    ArticleListCommands::DeleteTicked(list(), [this] { rebuildAfterDeletion(); });
+    bool committed = false;
+    try {
+        ArticleListCommands::DeleteTicked(list(), [&] {
+            committed = true;
+            rebuildAfterDeletion();
+        });
+    } catch (const ado::Error& e) {
+        if (committed)
+            throw;
+        // The database's words alone do not tell the user that the deletion
+        // was undone as a whole.
+        throw ado::Error(QString::fromUtf8("Eliminazione non riuscita; nessun dato è stato eliminato:\n\n") + e.message());
+    }
 }
 
 void FrmPrezziExplo::rebuildAfterDeletion()
@@ -968,4 +981,7 @@ void FrmPrezziExplo::ShowArticleDetail()
 void FrmPrezziExplo::ShowSelectedTabPage()
 {
     detail_->ShowSelectedTabPage();
+    // The fitted page is wider or narrower than before: the picture keeps to
+    // its right edge and the description runs up to it, as after a layout.
+    placePictureAndDescription();
 }

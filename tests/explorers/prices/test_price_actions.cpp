@@ -136,6 +136,9 @@ TEST_P(PriceActions, TheDetailShowsTheSelectedRowsOwnArticleOnTwoPages)
     EXPECT_EQ(w->LblDescArt->text(), "Presa di Zeta");
     EXPECT_EQ(pages.LabelPrGro->text(), ArticleDetailPages::PriceText(7.25));
     EXPECT_EQ(w->PictureMy->pixmap().size(), QSize(40, 10));
+    // The picture keeps to the right edge of the page as fitted to the strip.
+    EXPECT_EQ(tw::Left(w->PictureMy), tw::Width(w->PDettagli[0]) - 2535);
+    EXPECT_EQ(tw::Width(w->LblDescArt), tw::Left(w->PictureMy) - 2640);
     EXPECT_TRUE(shown(w->TabStrip1));
     EXPECT_TRUE(shown(w->PDettagli[0]));
     EXPECT_FALSE(shown(w->PDettagli[1]));
@@ -285,7 +288,9 @@ TEST_P(PriceActions, AStatementFailingHalfwayDeletesNothingAndChangesNothing)
     ws.ui().answers = {ui::vbYes};
     w->cmdDelete->click();
     ASSERT_EQ(ws.ui().messages.size(), 2u);
-    EXPECT_TRUE(ws.ui().messages[1].prompt.contains("eliminazione rifiutata")) << ws.ui().messages[1].prompt.toStdString();
+    EXPECT_TRUE(ws.ui().messages[1].prompt.startsWith(QString::fromUtf8("Eliminazione non riuscita; nessun dato è stato eliminato")))
+        << ws.ui().messages[1].prompt.toStdString();
+    EXPECT_TRUE(ws.ui().messages[1].prompt.contains("eliminazione rifiutata"));
     EXPECT_EQ(ws.ui().messages[1].style, ui::vbCritical);
     EXPECT_EQ(ws.Count("ARTICOLI_TEMP"), 5);
     EXPECT_EQ(ws.Count("ARTICOLI_TEMP_TES"), 2);
