@@ -5,6 +5,8 @@
 //   article_list_100k_s   the big price list selected until every row shows with its key
 //   article_list_ratio    that time over reading the same rows through Qt SQL alone
 //   search_200k_s         a search over all articles matching a few hundred descriptions
+//   delete_10k_s          10,000 articles of a 32,767-article price list ticked and
+//                         deleted, until the rebuilt tree and list are shown
 #include "ExplorerBench.h"
 
 #include "explorers/prices/ArticleListQuery.h"
@@ -37,6 +39,8 @@ constexpr int kArticlesPerList = 100;
 constexpr int kFamilies = 20;
 constexpr int kBigList = 100000;
 constexpr int kRuns = 5;
+constexpr int kDeletedList = 32767;
+constexpr int kDeleted = 10000;
 
 // The fake's answers and records, with real yields to the event loop.
 class BenchServices : public ui::FakeServices
@@ -124,6 +128,65 @@ void selectRow(FrmPrezziExplo& w, int row)
     w.tree().userClick();
 }
 
+// A price list of the largest size the design knows, loaded afresh for
+// each run under its own producer.
+void loadListToDelete()
+{
+    OpenConnection(DbLocation());
+    const ado::ConnectionPtr c = DbConnection;
+    c->Execute(QStringLiteral("DELETE FROM ARTICOLI_TEMP WHERE IdListino IN "
+                              "(SELECT IdListino FROM ARTICOLI_TEMP_TES WHERE PRODUTTORE = 'DEL')"));
+    c->Execute(QStringLiteral("DELETE FROM ARTICOLI_TEMP_TES WHERE PRODUTTORE = 'DEL'"));
+    c->Execute(QStringLiteral("INSERT INTO ARTICOLI_TEMP_TES (PRODUTTORE, P_IVA, N_LISTINO, DECORRENZA, ULTIMA_VARIAZIONE, "
+                              "DESCRIZIONE, VERSIONE, LISTINO) VALUES ('DEL', '01234567890', '777777', '20260101', "
+                              "'20260101', 'Listino da sfoltire', '1', 'LISTINO QUIRA')"));
+    c->Execute(QStringLiteral(
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                   "INSERT INTO ARTICOLI_TEMP (IdListino, MARCHIO, PRODOTTO, EAN, DESCRIZIONE, QTY_CARTONE, "
+                   "PREZZO_GROSSISTA, PREZZO_PUBBLICO, VALUTA, UNITA_MIS, STATO, VARIAZIONE, FAM_SCONTI, FAM_STATISTICHE) "
+                   "SELECT t.IdListino, 'DEL', 'DELC' || i, '8000000' || i, 'Articolo da eliminare ' || i, '00010', "
+                   "i * 0.25 + 1, i * 0.5 + 2, 'EUR', 'PCE', '3', '20260101', 'BIGF' || (i % %2), 'BIGT' || (i % %2) "
+                   "FROM ARTICOLI_TEMP_TES t CROSS JOIN n WHERE t.PRODUTTORE = 'DEL'")
+                   .arg(kDeletedList)
+                   .arg(kFamilies));
+}
+
+void measureDeletion(FrmPrezziExplo& w, Engine engine)
+{
+    auto& fake = static_cast<ui::FakeServices&>(ui::services());
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        loadListToDelete();
+        w.InitControls();
+        w.ShowFirstLevel();
+        const int row = treeRowOf(w, QStringLiteral("Listino nr 777777 del 01/01/2026"));
+        if (row < 0) {
+            std::fprintf(stderr, "the price list to delete from is not in the tree\n");
+            return;
+        }
+        selectRow(w, row);
+        if (w.list().Rows() - 1 != kDeletedList)
+            std::fprintf(stderr, "warning: %d articles listed to delete from\n", w.list().Rows() - 1);
+        fake.answers = {ui::vbYes};
+        QElapsedTimer t;
+        t.start();
+        // Every third article, as a user picks them out of the list.
+        grid::FlexGrid& l = w.list();
+        for (int i = 0; i < kDeleted; ++i)
+            l.SetTextMatrix(1 + 3 * i, 8, QStringLiteral("-1"));
+        w.cmdDelete_Click();
+        times.push_back(seconds(t));
+        OpenConnection(DbLocation());
+        QSqlQuery count(DbConnection->database());
+        count.exec(QStringLiteral("SELECT COUNT(*) FROM ARTICOLI_TEMP INNER JOIN ARTICOLI_TEMP_TES "
+                                  "ON ARTICOLI_TEMP_TES.IdListino = ARTICOLI_TEMP.IdListino WHERE PRODUTTORE = 'DEL'"));
+        const int left = count.next() ? count.value(0).toInt() : -1;
+        if (left != kDeletedList - kDeleted || w.tree().Row() != 0)
+            std::fprintf(stderr, "warning: %d articles left, tree row %d\n", left, w.tree().Row());
+    }
+    Print(QStringLiteral("delete_10k_s"), median(times), engine);
+}
+
 void measure(Engine engine)
 {
     // The tree: the window made and shown until its whole tree stands.
@@ -208,6 +271,8 @@ void measure(Engine engine)
     if (found < 100 || found > 1000)
         std::fprintf(stderr, "warning: the search found %d articles\n", found);
     Print(QStringLiteral("search_200k_s"), median(times), engine);
+
+    measureDeletion(w, engine);
 }
 
 } // namespace

@@ -1,8 +1,13 @@
 #include "explorers/prices/FrmPrezziExplo.h"
 
 #include "explorers/pattern/ExplorerLook.h"
+#include "explorers/prices/ArticleDeletion.h"
+#include "explorers/prices/ArticleDetailPanel.h"
+#include "explorers/prices/ArticleListCommands.h"
 #include "explorers/prices/ArticleListQuery.h"
+#include "explorers/prices/MainPopupMenu.h"
 #include "explorers/prices/PriceTreeQuery.h"
+#include "platform/ado/Error.h"
 #include "platform/grid/CellFormat.h"
 #include "platform/grid/FlexGridView.h"
 #include "platform/ui/Services.h"
@@ -10,6 +15,7 @@
 #include "platform/ui/Twips.h"
 #include "shell/Globals.h"
 #include "shell/Guard.h"
+#include "shell/SpreadsheetExport.h"
 #include "shell/Varie.h"
 #include "shell/Windows.h"
 
@@ -203,6 +209,7 @@ void FrmPrezziExplo::buildControls()
     LblDescArt->setWordWrap(true);
     LblDescArt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ui::twips::Move(LblDescArt, kDescriptionLeft, 660, kPageWidth - kPictureWidth - kDescriptionLeft, 495);
+    detail_ = std::make_unique<ArticleDetailPanel>(TabStrip1, PDettagli[0], PDettagli[1], LblDescArt, PictureMy);
 
     // The splitter stays on top of whatever it crosses.
     picDrag->raise();
@@ -885,18 +892,96 @@ void FrmPrezziExplo::fgList_SelectionChanged()
     UpdateFileSelectionLabel();
 }
 
-// ---------------------------------------------------------------- ticks, deletion, detail
-// The ticks, the deletion, the export, the list's edit guard, type-ahead and
-// context menu, and what the detail panel shows come with their own work;
-// their handlers are wired here and do nothing yet.
+// ---------------------------------------------------------------- ticks, deletion, list events
 
-void FrmPrezziExplo::cmdDelete_Click() {}
-void FrmPrezziExplo::cmdSelectAll_Click() {}
-void FrmPrezziExplo::cmdDeselectAll_Click() {}
-void FrmPrezziExplo::cmdExcel_Click() {}
-void FrmPrezziExplo::fgList_BeforeEdit(int, int, bool&) {}
-void FrmPrezziExplo::ResetTypeAhead() {}
-void FrmPrezziExplo::TypeAheadSearch(int&) {}
-void FrmPrezziExplo::ShowListPopupMenu(int, int, float, float) {}
-void FrmPrezziExplo::RefreshArticleDetail() {}
-void FrmPrezziExplo::ShowSelectedTabPage() {}
+void FrmPrezziExplo::cmdDelete_Click()
+{
+    // The deletion yields; a window closed meanwhile lives until it returns.
+    const windows::BusyScope hold(this);
+    bool committed = false;
+    try {
+        ArticleListCommands::DeleteTicked(list(), [&] {
+            committed = true;
+            rebuildAfterDeletion();
+        });
+    } catch (const ado::Error& e) {
+        if (committed)
+            throw;
+        // The database's words alone do not tell the user that the deletion
+        // was undone as a whole.
+        throw ado::Error(QString::fromUtf8("Eliminazione non riuscita; nessun dato è stato eliminato:\n\n") + e.message());
+    }
+}
+
+void FrmPrezziExplo::rebuildAfterDeletion()
+{
+    if (isUnloaded())
+        return;
+    InitControls();
+    ShowFirstLevel();
+    // The rebuilt tree starts as the window's load leaves it: the root
+    // current, every node under it closed.
+    grid::FlexGrid& t = tree();
+    for (int r = 1; r < t.Rows(); ++r)
+        t.SetIsCollapsed(r, grid::flexOutlineCollapsed);
+    ShowNodeList();
+}
+
+void FrmPrezziExplo::cmdSelectAll_Click()
+{
+    ArticleListCommands::SetAllTicks(list(), true);
+}
+
+void FrmPrezziExplo::cmdDeselectAll_Click()
+{
+    ArticleListCommands::SetAllTicks(list(), false);
+}
+
+void FrmPrezziExplo::cmdExcel_Click()
+{
+    ExportGridToSpreadsheet(list(), this);
+}
+
+void FrmPrezziExplo::fgList_BeforeEdit(int, int Col, bool& Cancel)
+{
+    if (Col != ArticleDeletion::TickColumn && Col != ArticleDeletion::TickColumn + 1)
+        Cancel = true;
+}
+
+void FrmPrezziExplo::ResetTypeAhead()
+{
+    typeAhead_.Reset();
+}
+
+void FrmPrezziExplo::TypeAheadSearch(int& KeyAscii)
+{
+    typeAhead_.KeyPress(list(), KeyAscii);
+}
+
+void FrmPrezziExplo::ShowListPopupMenu(int Button, int, float X, float Y)
+{
+    if (Button != grid::vbRightButton)
+        return;
+    // X and Y are twips from the list's own top-left corner.
+    PopUpMainMenu(fgList->mapToGlobal(QPoint(ui::twips::toPixelsX(X), ui::twips::toPixelsY(Y))));
+}
+
+// ---------------------------------------------------------------- detail panel
+
+void FrmPrezziExplo::RefreshArticleDetail()
+{
+    ShowArticleDetail();
+}
+
+void FrmPrezziExplo::ShowArticleDetail()
+{
+    detail_->ShowArticle(list(), windowTitle());
+}
+
+void FrmPrezziExplo::ShowSelectedTabPage()
+{
+    detail_->ShowSelectedTabPage();
+    // The fitted page is wider or narrower than before: the picture keeps to
+    // its right edge and the description runs up to it, as after a layout.
+    placePictureAndDescription();
+}

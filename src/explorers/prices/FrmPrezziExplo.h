@@ -1,6 +1,7 @@
 #pragma once
 
 #include "explorers/pattern/ExplorerWindow.h"
+#include "explorers/prices/ListTypeAhead.h"
 #include "platform/ado/Recordset.h"
 
 #include <QString>
@@ -8,10 +9,12 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class ArticleDetailPanel;
 namespace ui {
 class TabStrip;
 }
@@ -76,8 +79,7 @@ public:
     void InitListColumns();
     void InitArticleListColumns();
 
-    // ---- the ticks, deletion, export, list events and detail panel: wired
-    // here, filled in with their behaviour separately
+    // ---- the ticks, deletion, export, list events and detail panel
     void cmdDelete_Click();
     void cmdSelectAll_Click();
     void cmdDeselectAll_Click();
@@ -88,6 +90,10 @@ public:
     void ShowListPopupMenu(int Button, int Shift, float X, float Y);
     void RefreshArticleDetail();
     void ShowSelectedTabPage();
+    // What the detail panel shows of the article; for tests.
+    ArticleDetailPanel& detailPanel() { return *detail_; }
+    // The type-ahead text; for tests.
+    const QString& typeAheadText() const { return typeAhead_.text(); }
 
     // ---- the pattern's labels, counting past 32,767
     using ExplorerWindow::ShowObjectCount;
@@ -135,12 +141,17 @@ private:
     void abandonFill(int generation);
     void runFilter(bool visible);
     void showNoValues();
+    void ShowArticleDetail();
+    // After a deletion: the look, the tree and the list from the database.
+    void rebuildAfterDeletion();
 
     bool busy_ = false;
     bool building_ = false;
     int sortColumn_ = -1;
     bool sortDescending_ = false;
     QString textField_;
+    ListTypeAhead typeAhead_;
+    std::unique_ptr<ArticleDetailPanel> detail_;
     // Producer codes by tree row, set when the tree is built.
     std::map<int, QString> producerCodes_;
 };

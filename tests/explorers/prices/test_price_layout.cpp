@@ -145,15 +145,20 @@ TEST_P(PriceLayout, DetailArrangementWhenAnArticleIsSelected)
     EXPECT_TRUE(shown(w->TabStrip1));
     EXPECT_EQ(w->lblSelection->text(), "2 Articoli ");
 
+    // The chosen page fills the strip's client area.
+    EXPECT_EQ(tw::Width(w->PDettagli[0]), w->TabStrip1->ClientWidth());
+    const int page = tw::Width(w->PDettagli[0]);
+    ASSERT_GT(page, 7575);
+
     // A layout while the row stays selected keeps the panel, and places the
     // picture at the page's right edge and the description up to it.
     w->UpdateLayout();
     EXPECT_EQ(box(w->fgList), (Box{4130, 705, 10790, 4060}));
     EXPECT_EQ(box(w->TabStrip1), (Box{4130, 4765, 10790, 3495}));
     EXPECT_TRUE(shown(w->TabStrip1));
-    EXPECT_EQ(tw::Left(w->PictureMy), 7635 - 2535);
+    EXPECT_EQ(tw::Left(w->PictureMy), page - 2535);
     EXPECT_EQ(tw::Top(w->PictureMy), 180);
-    EXPECT_EQ(tw::Width(w->LblDescArt), 7635 - 2535 - 2640);
+    EXPECT_EQ(tw::Width(w->LblDescArt), page - 2535 - 2640);
     expectButtonRow(8390, 15000);
 
     // A page narrower than 7575 twips keeps the picture at 5040.

@@ -1,0 +1,380 @@
+// What the price-list explorer does with its article list through the real
+// window: the detail of the selected row, the deletion of ticked articles with
+// the rebuild of tree and list, the type-ahead and the borrowed popup menu.
+#include "PriceExplorerFixture.h"
+
+#include "explorers/prices/ArticleDetailPanel.h"
+#include "explorers/prices/PriceExplorerRegistration.h"
+#include "platform/ui/TabStrip.h"
+#include "platform/ui/Twips.h"
+#include "shell/Main.h"
+#include "shell/Windows.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+using namespace vqtest;
+namespace tw = ui::twips;
+
+namespace {
+
+const QString kQuestion = QString::fromUtf8("ATTENZIONE: Si è veramente sicuri di volere eliminare i dati selezionati ?");
+const QString kDone = QStringLiteral("Operazione avvenuta con successo");
+const QString kFirstList = QStringLiteral("Listino nr 000001 del 01/01/2026");
+const QString kSecondList = QStringLiteral("Listino nr 000002 del 01/01/2026");
+
+class PriceActions : public PriceExplorerTest
+{
+protected:
+    qlonglong kept = 0;
+    qlonglong emptied = 0;
+
+    // Producer ABC "Alfa" with two price lists of cables in family "Uno":
+    // K1 to K3 in the first, G1 and G2 in the second.
+    void arrange()
+    {
+        producer("ABC", "Alfa");
+        family("FAM_SCONTI", "ABC", "S1", "Uno");
+        kept = priceList("ABC", "000001");
+        emptied = priceList("ABC", "000002");
+        const std::pair<qlonglong, const char*> articles[] = {
+            {kept, "K1|Cavo uno"}, {kept, "K2|Cavo due"}, {kept, "K3|Cavo tre"},
+            {emptied, "G1|Cavo quattro"}, {emptied, "G2|Cavo cinque"}};
+        for (const auto& [list, spec] : articles) {
+            const QStringList parts = QString::fromLatin1(spec).split(u'|');
+            Article a;
+            a.product = parts[0];
+            a.description = parts[1];
+            a.discountFamily = QStringLiteral("S1");
+            article(list, a);
+        }
+        open();
+    }
+
+    void clickRow(int row, int col = 2)
+    {
+        list().userMouseDown(row, col, grid::vbLeftButton, 0, 10, 10);
+        list().userClick();
+    }
+    void tickProducts(const QStringList& products)
+    {
+        for (int r = 1; r < list().Rows(); ++r)
+            if (products.contains(list().TextMatrix(r, 2)))
+                list().userToggleCheck(r, 8);
+    }
+    QStringList allProducts()
+    {
+        QStringList out;
+        for (const auto& r : ws.Rows("SELECT PRODOTTO FROM ARTICOLI_TEMP ORDER BY PRODOTTO"))
+            out << r[0].toString();
+        return out;
+    }
+    std::vector<int> collapsedStates()
+    {
+        std::vector<int> out;
+        for (int r = 0; r < tree().Rows(); ++r)
+            out.push_back(tree().IsCollapsed(r));
+        return out;
+    }
+    bool shown(const QWidget* c) { return !c->isHidden(); }
+
+    // The database refuses every deletion of a price-list header.
+    void refuseHeaderDeletion()
+    {
+        if (ws.engine() == Engine::Sqlite) {
+            ws.Exec("CREATE TRIGGER refuse BEFORE DELETE ON ARTICOLI_TEMP_TES "
+                    "BEGIN SELECT RAISE(ABORT, 'eliminazione rifiutata'); END");
+        } else {
+            ws.Exec("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN "
+                    "RAISE EXCEPTION 'eliminazione rifiutata'; END $$ LANGUAGE plpgsql");
+            ws.Exec("CREATE TRIGGER refuse BEFORE DELETE ON ARTICOLI_TEMP_TES FOR EACH ROW EXECUTE FUNCTION refuse()");
+        }
+    }
+};
+
+// ---------------------------------------------------------------- detail panel
+
+void writePicture(const QString& path, QSize size)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(path, "JPG"));
+}
+
+TEST_P(PriceActions, TheDetailShowsTheSelectedRowsOwnArticleOnTwoPages)
+{
+    // One product code in two producers' price lists, each with its picture.
+    producer("ABC", "Alfa");
+    producer("XYZ", "Zeta");
+    const qlonglong abc = priceList("ABC", "000001");
+    const qlonglong xyz = priceList("XYZ", "000002");
+    Article a;
+    a.brand = "AB1";
+    a.product = "SAME";
+    a.description = "Presa di Alfa";
+    a.wholesale = 1;
+    article(abc, a);
+    a.brand = "XY1";
+    a.description = "Presa di Zeta";
+    a.wholesale = 7.25;
+    article(xyz, a);
+    writePicture(ws.imageFolder() + "AB1/SAME.jpg", {30, 20});
+    writePicture(ws.imageFolder() + "XY1/SAME.jpg", {40, 10});
+    ws.WriteIni({{"PATHIMG", ws.imageFolder()}});
+    open();
+    ArticleDetailPages& pages = w->detailPanel().pages();
+
+    select(kSecondList);
+    clickRow(1);
+    EXPECT_EQ(pages.Label2->text(), "     XY1");
+    EXPECT_EQ(w->LblDescArt->text(), "Presa di Zeta");
+    EXPECT_EQ(pages.LabelPrGro->text(), ArticleDetailPages::PriceText(7.25));
+    EXPECT_EQ(w->PictureMy->pixmap().size(), QSize(40, 10));
+    // The picture keeps to the right edge of the page as fitted to the strip.
+    EXPECT_EQ(tw::Left(w->PictureMy), tw::Width(w->PDettagli[0]) - 2535);
+    EXPECT_EQ(tw::Width(w->LblDescArt), tw::Left(w->PictureMy) - 2640);
+    EXPECT_TRUE(shown(w->TabStrip1));
+    EXPECT_TRUE(shown(w->PDettagli[0]));
+    EXPECT_FALSE(shown(w->PDettagli[1]));
+
+    select(kFirstList);
+    clickRow(1);
+    EXPECT_EQ(pages.Label2->text(), "     AB1");
+    EXPECT_EQ(w->LblDescArt->text(), "Presa di Alfa");
+    EXPECT_EQ(w->PictureMy->pixmap().size(), QSize(30, 20));
+    EXPECT_TRUE(ws.ui().messages.empty());
+
+    // The heading row current: nothing to show, said under the caption, and
+    // the panel keeps the last article.
+    list().Select(0, 2);
+    ASSERT_EQ(ws.ui().messages.size(), 1u);
+    EXPECT_EQ(ws.ui().messages[0].prompt, "Non ci sono valori");
+    EXPECT_EQ(ws.ui().messages[0].style, ui::vbCritical);
+    EXPECT_EQ(ws.ui().messages[0].title, w->windowTitle());
+    EXPECT_EQ(w->LblDescArt->text(), "Presa di Alfa");
+
+    // The tabs: each shows its own page over the strip's client area.
+    w->TabStrip1->Select(2);
+    EXPECT_TRUE(shown(w->PDettagli[1]));
+    EXPECT_FALSE(shown(w->PDettagli[0]));
+    EXPECT_EQ(tw::Top(w->PDettagli[1]), w->TabStrip1->ClientTop());
+    EXPECT_EQ(tw::Width(w->PDettagli[1]), w->TabStrip1->ClientWidth());
+    EXPECT_EQ(pages.Label15->parentWidget(), w->PDettagli[1]);
+    w->TabStrip1->Select(1);
+    EXPECT_TRUE(shown(w->PDettagli[0]));
+    EXPECT_FALSE(shown(w->PDettagli[1]));
+    EXPECT_EQ(tw::Left(w->PDettagli[0]), w->TabStrip1->ClientLeft());
+    EXPECT_EQ(tw::Height(w->PDettagli[0]), w->TabStrip1->ClientHeight());
+}
+
+// ---------------------------------------------------------------- deletion
+
+TEST_P(PriceActions, NoOrAProducerNodeDeletesNothing)
+{
+    arrange();
+    select(kSecondList);
+    w->cmdSelectAll->click();
+    ws.ui().answers = {ui::vbNo};
+    w->cmdDelete->click();
+    EXPECT_EQ(ws.ui().prompts(), QStringList{kQuestion});
+    EXPECT_TRUE(ws.ui().screenPointers.empty());
+    EXPECT_EQ(column(8), QStringList({"-1", "-1"}));
+
+    select("Alfa - ABC");
+    ASSERT_EQ(list().Cols(), 6);
+    ws.ui().answers = {ui::vbYes};
+    w->cmdDelete->click();
+    EXPECT_EQ(ws.ui().prompts(), QStringList({kQuestion, kQuestion})) << "no success message";
+    EXPECT_EQ(ws.ui().screenPointers, (std::vector<int>{ui::vbHourglass, ui::vbDefault}));
+    EXPECT_EQ(ws.Count("ARTICOLI_TEMP"), 5);
+    EXPECT_EQ(ws.Count("ARTICOLI_TEMP_TES"), 2);
+}
+
+TEST_P(PriceActions, TwoOfFiveFromASearchEmptyAPriceListAndItsNodeGoes)
+{
+    arrange();
+    // Some nodes open and an article's panel shown before the deletion.
+    tree().SetIsCollapsed(treeRow("Alfa - ABC"), grid::flexOutlineExpanded);
+    tree().SetIsCollapsed(treeRow(kFirstList), grid::flexOutlineExpanded);
+    select(kFirstList);
+    w->TxtCerca->setText(ws.engine() == Engine::Sqlite ? "Cavo*" : "Cavo%");
+    w->cmdFilter->click();
+    ASSERT_EQ(list().Rows(), 6);
+    clickRow(1);
+    ASSERT_TRUE(shown(w->TabStrip1));
+    tickProducts({"G1", "G2"});
+
+    ws.ui().answers = {ui::vbYes};
+    w->cmdDelete->click();
+    EXPECT_EQ(ws.ui().prompts(), QStringList({kQuestion, kDone}));
+    EXPECT_EQ(ws.ui().messages[1].style, ui::vbOKOnly);
+    EXPECT_EQ(allProducts(), QStringList({"K1", "K2", "K3"}));
+    EXPECT_EQ(ws.Scalar("SELECT COUNT(*) FROM ARTICOLI_TEMP_TES WHERE IdListino = ?", {emptied}).toInt(), 0);
+    EXPECT_EQ(ws.Scalar("SELECT COUNT(*) FROM ARTICOLI_TEMP_TES WHERE IdListino = ?", {kept}).toInt(), 1);
+
+    // Tree and list rebuilt: the root current, every node under it closed,
+    // the emptied price list gone, the old article's panel with it.
+    EXPECT_EQ(treeTexts(), QStringList({"PRODUTTORE", ".Alfa - ABC", "..Listino nr 000001 del 01/01/2026", "....Uno"}));
+    EXPECT_EQ(collapsedStates(), (std::vector<int>{grid::flexOutlineExpanded, grid::flexOutlineCollapsed,
+                                                   grid::flexOutlineCollapsed, grid::flexOutlineCollapsed}));
+    EXPECT_EQ(tree().Row(), 0);
+    EXPECT_EQ(list().Cols(), 6);
+    EXPECT_EQ(list().Rows(), 1);
+    EXPECT_EQ(w->lblDir->text(), " PRODUTTORE");
+    EXPECT_FALSE(shown(w->TabStrip1));
+    EXPECT_EQ(ws.ui().screenPointers.back(), ui::vbDefault);
+    EXPECT_FALSE(w->isBusy());
+}
+
+TEST_P(PriceActions, SelectAllThenDeselectAllLeavesNothingTicked)
+{
+    arrange();
+    select(kFirstList);
+    w->cmdSelectAll->click();
+    EXPECT_EQ(column(8), QStringList({"-1", "-1", "-1"}));
+    w->cmdDeselectAll->click();
+    EXPECT_EQ(column(8), QStringList({"0", "0", "0"}));
+    ws.ui().answers = {ui::vbYes};
+    w->cmdDelete->click();
+    EXPECT_EQ(ws.Count("ARTICOLI_TEMP"), 5);
+    EXPECT_EQ(ws.Count("ARTICOLI_TEMP_TES"), 2);
+}
+
+TEST_P(PriceActions, OnlyTheTickColumnIsEditable)
+{
+    arrange();
+    select(kFirstList);
+    for (int col = 0; col < 10; ++col) {
+        bool cancel = false;
+        w->fgList_BeforeEdit(1, col, cancel);
+        EXPECT_EQ(cancel, col != 8 && col != 9) << "column " << col;
+    }
+    list().userToggleCheck(2, 8);
+    EXPECT_EQ(column(8), QStringList({"0", "-1", "0"}));
+}
+
+TEST_P(PriceActions, AfterAHeaderClickSortTheTickedRowsGo)
+{
+    arrange();
+    select(kFirstList);
+    w->fgList_HeaderClick(3); // by description: due (K2), tre (K3), uno (K1)
+    ASSERT_EQ(column(2), QStringList({"K2", "K3", "K1"}));
+    list().userToggleCheck(1, 8);
+    list().userToggleCheck(2, 8);
+    ws.ui().answers = {ui::vbYes};
+    w->cmdDelete->click();
+    EXPECT_EQ(allProducts(), QStringList({"G1", "G2", "K1"}));
+}
+
+TEST_P(PriceActions, AStatementFailingHalfwayDeletesNothingAndChangesNothing)
+{
+    arrange();
+    refuseHeaderDeletion();
+    tree().SetIsCollapsed(treeRow("Alfa - ABC"), grid::flexOutlineExpanded);
+    select(kSecondList);
+    w->cmdSelectAll->click();
+    const QStringList treeBefore = treeTexts();
+    const std::vector<int> statesBefore = collapsedStates();
+    const int currentBefore = tree().Row();
+    const QStringList productsBefore = column(2);
+
+    // The articles go first; the emptied header is refused after them.
+    ws.ui().answers = {ui::vbYes};
+    w->cmdDelete->click();
+    ASSERT_EQ(ws.ui().messages.size(), 2u);
+    EXPECT_TRUE(ws.ui().messages[1].prompt.startsWith(QString::fromUtf8("Eliminazione non riuscita; nessun dato è stato eliminato")))
+        << ws.ui().messages[1].prompt.toStdString();
+    EXPECT_TRUE(ws.ui().messages[1].prompt.contains("eliminazione rifiutata"));
+    EXPECT_EQ(ws.ui().messages[1].style, ui::vbCritical);
+    EXPECT_EQ(ws.Count("ARTICOLI_TEMP"), 5);
+    EXPECT_EQ(ws.Count("ARTICOLI_TEMP_TES"), 2);
+    EXPECT_EQ(treeTexts(), treeBefore);
+    EXPECT_EQ(collapsedStates(), statesBefore);
+    EXPECT_EQ(tree().Row(), currentBefore);
+    EXPECT_EQ(column(2), productsBefore);
+    EXPECT_EQ(column(8), QStringList({"-1", "-1"}));
+    EXPECT_EQ(ws.ui().ScreenMousePointer(), ui::vbDefault);
+}
+
+TEST_P(PriceActions, ExportWritesTheList)
+{
+    arrange();
+    select(kFirstList);
+    const QString file = ws.root() + "/articoli.xls";
+    ws.ui().fileAnswers = {file};
+    w->cmdExcel->click();
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = written.readAll().split('\n');
+    EXPECT_TRUE(lines.value(0).startsWith("Sigla\tMarca\tCodice\tDescrizione")) << lines.value(0).toStdString();
+    EXPECT_TRUE(lines.value(1).contains("\tK1\tCavo uno\t"));
+}
+
+// ---------------------------------------------------------------- list events
+
+TEST_P(PriceActions, TypeAheadInAColumnAndNotInColumnZero)
+{
+    arrange();
+    select(kFirstList);
+    clickRow(1, 3);
+    for (char c : QByteArray("CAVO T"))
+        list().userKeyPress(c);
+    EXPECT_EQ(list().Row(), 3);
+    EXPECT_EQ(w->LblDescArt->text(), "Cavo tre") << "the detail follows the row";
+
+    clickRow(1, 2); // a click empties the text
+    EXPECT_EQ(w->typeAheadText(), "");
+    list().userKeyPress('k');
+    list().userKeyPress('2');
+    EXPECT_EQ(list().Row(), 2);
+
+    clickRow(1, 0);
+    list().userKeyPress('A');
+    EXPECT_EQ(list().Row(), 1);
+    EXPECT_EQ(w->typeAheadText(), "");
+}
+
+TEST_P(PriceActions, ARightClickPopsUpTheMainMenuWhoseDefaultRemovesThePanel)
+{
+    arrange();
+    w.reset();
+    Main main;
+    RegisterPriceExplorer();
+    main.Toolbar1->Click(QStringLiteral("btn_2"));
+    auto* explorer = windows::Find<FrmPrezziExplo>(QStringLiteral("FrmPrezziExplo"));
+    ASSERT_NE(explorer, nullptr);
+    grid::FlexGrid& l = explorer->list();
+    for (int r = 0; r < explorer->tree().Rows(); ++r)
+        if (explorer->tree().TextMatrix(r, 0) == kFirstList)
+            explorer->tree().userMouseDown(r, 0, grid::vbLeftButton, 0, 10, 10);
+    l.userMouseDown(1, 3, grid::vbLeftButton, 0, 10, 10);
+    l.userClick();
+    l.userKeyPress('c');
+    ASSERT_FALSE(explorer->TabStrip1->isHidden());
+
+    l.userMouseDown(2, 3, grid::vbRightButton, 0, 1500, 600);
+    EXPECT_TRUE(main.mnuPopUp->isVisible());
+    ASSERT_EQ(main.mnuPopUp->defaultAction(), main.mnuPopUpRemoveDetail);
+    EXPECT_EQ(main.mnuPopUp->defaultAction()->text(), "Rimuovi Dettagli");
+    EXPECT_EQ(explorer->typeAheadText(), "c") << "only a left click empties the text";
+    main.mnuPopUp->defaultAction()->trigger();
+    main.mnuPopUp->hide();
+    EXPECT_TRUE(explorer->TabStrip1->isHidden());
+    EXPECT_TRUE(explorer->PDettagli[0]->isHidden());
+    EXPECT_EQ(l.SelectedRows(), 1);
+
+    l.userMouseDown(1, 3, grid::vbLeftButton, 0, 10, 10);
+    l.userClick();
+    EXPECT_FALSE(main.mnuPopUp->isVisible());
+    EXPECT_EQ(explorer->typeAheadText(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PriceActions, ::testing::ValuesIn(Engines()), EngineName);
+
+} // namespace
