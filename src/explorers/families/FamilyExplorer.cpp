@@ -128,8 +128,8 @@ void FamilyExplorer::InitFamilyListColumns()
 
 QString FamilyExplorer::producerCodeOf(int treeRow) const
 {
-    if (treeRow > 0 && size_t(treeRow) < producerCodes_.size())
-        return producerCodes_[size_t(treeRow)];
+    if (treeRow > 0 && tree().rowTag(treeRow).isValid())
+        return ExplorerWindow::producerCodeOf(treeRow);
     // The root, or a row this window did not add: the node text itself.
     const QString text = treeRow >= 0 && treeRow < tree().Rows() ? tree().TextMatrix(treeRow, 0) : QString();
     return text.contains(u'-') ? CodeAfterFirstDash(text) : text.trimmed();
@@ -146,7 +146,6 @@ void FamilyExplorer::ShowFirstLevel()
 
     t.SetRedraw(0);
     t.SetRows(0);
-    producerCodes_.assign(1, QString());
     t.AddItem(QStringLiteral("PRODUTTORE"));
     t.SetRowPicture(0, imgFolder);
     t.SetIsSubtotal(0, true);
@@ -164,20 +163,20 @@ void FamilyExplorer::ShowFirstLevel()
         NoDataFlag = true;
         return;
     }
-    producerCodes_.reserve(producers.size() + 1);
     for (const families::ProducerEntry& p : producers) {
         const QString code = trimmedRight(p.code);
         QString name = p.name.isNull() ? code : p.name.toString();
         if (traits_.trimProducerName)
             name = trimmedRight(name);
         const QString text = name + QStringLiteral(" - ") + code;
-        t.AddItem(text);
+        t.AddItem(QString());
         const int r = t.Rows() - 1;
+        t.SetTextMatrix(r, 0, text); // a name may hold a tab
         t.SetRowData(r, text);
         t.SetRowPicture(r, imgFile);
         t.SetIsSubtotal(r, true);
         t.SetRowOutlineLevel(r, 2);
-        producerCodes_.push_back(p.code);
+        keepProducerCode(r, p.code);
     }
     t.Outline(1);
     if (traits_.startOnFirstProducer) {

@@ -73,9 +73,6 @@ private:
     void reportListFailure(const QString& producer, const QString& reason);
 
     families::FamilyQueries queries_;
-    // The stored producer code of each tree row: a name may hold "-", so the
-    // code is never read back from the node text.
-    std::vector<QString> producerCodes_;
     // While the tree is built its row moves are not user choices: whoever
     // builds it fills the list right afterwards.
     bool buildingTree_ = false;

@@ -225,7 +225,7 @@ void ExplorerWindow::fgTree_BeforeCollapse(int Row, int State, bool& Cancel)
         return;
     if (Row >= t.Rows() - 1)
         return;
-    if (t.IsSubtotal(Row) && t.TextMatrix(Row + 1, 0).isEmpty()) {
+    if (t.IsSubtotal(Row) && isPlaceholder(Row + 1)) {
         const bool placeholderIsNode = t.IsSubtotal(Row + 1);
         const int placeholderLevel = t.RowOutlineLevel(Row + 1);
         t.RemoveItem(Row + 1);
@@ -334,6 +334,25 @@ QString ExplorerWindow::CodeAfterFirstDash(const QString& nodeText)
     while (i < code.size() && code.at(i) == u' ')
         ++i;
     return code.mid(i);
+}
+
+QString ExplorerWindow::producerCodeOf(int treeRow) const
+{
+    const QVariant kept = tree().rowTag(treeRow);
+    if (kept.isValid())
+        return kept.toString();
+    return CodeAfterFirstDash(tree().RowData(treeRow).toString());
+}
+
+void ExplorerWindow::keepProducerCode(int treeRow, const QString& code)
+{
+    tree().setRowTag(treeRow, code);
+}
+
+bool ExplorerWindow::isPlaceholder(int treeRow) const
+{
+    const grid::FlexGrid& t = tree();
+    return t.TextMatrix(treeRow, 0).isEmpty() && t.RowData(treeRow).toString().isEmpty();
 }
 
 void ExplorerWindow::ShowFolderFiles()

@@ -58,6 +58,9 @@ public:
     grid::FlexGrid& tree() const;
     grid::FlexGrid& list() const;
     const ExplorerTexts& texts() const { return texts_; }
+    // The producer code of a tree row: the one kept on the row when the
+    // window built it, else read back from the row's key.
+    QString producerCodeOf(int treeRow) const;
 
     // ---- common handlers
     void fgList_BeforeMouseDown(int Button, int Shift, float X, float Y, bool& Cancel);
@@ -93,6 +96,10 @@ protected:
     // removed: the producer code. Names may hold "-" themselves, so windows
     // that know the code keep it beside the text (producerCodeOf).
     static QString CodeAfterFirstDash(const QString& nodeText);
+    void keepProducerCode(int treeRow, const QString& code);
+    // A row that stands for children not loaded yet: no text and no key. A
+    // node whose text is empty (a Null description) still has its key.
+    bool isPlaceholder(int treeRow) const;
 
     // A list fill that yields takes a new generation; it goes on after a
     // yield only while no newer fill started and the window is still loaded.

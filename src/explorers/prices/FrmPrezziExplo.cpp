@@ -223,9 +223,6 @@ void FrmPrezziExplo::wireHandlers()
         if (!building_)
             guarded([this] { fgTree_RowChanged(); });
     };
-    t.BeforeCollapse = [this](int row, int state, bool& cancel) {
-        guarded([&] { fgTree_BeforeCollapse(row, state, cancel); });
-    };
     l.SelectionChanged = [this] { guarded([this] { fgList_SelectionChanged(); }); };
     l.BeforeEdit = [this](int row, int col, bool& cancel) { guarded([&] { fgList_BeforeEdit(row, col, cancel); }); };
     l.Click = [this] { guarded([this] { ResetTypeAhead(); }); };
@@ -298,7 +295,6 @@ void FrmPrezziExplo::ShowFirstLevel()
     } endBuilding{building_};
 
     t.SetRows(0);
-    producerCodes_.clear();
     t.AddItem(QString());
     t.SetTextMatrix(0, 0, QStringLiteral("PRODUTTORE"));
     t.SetRowPicture(0, imgFolder);
@@ -323,7 +319,7 @@ void FrmPrezziExplo::ShowFirstLevel()
     for (const prices::ProducerNode& producer : producers) {
         const QString text = prices::ProducerNodeText(producer.name, producer.code);
         const int row = addNode(text, text, 1);
-        producerCodes_[row] = producer.code;
+        keepProducerCode(row, producer.code);
         for (const prices::PriceListNode& priceList : producer.priceLists) {
             addNode(prices::PriceListNodeText(priceList.number, priceList.date), prices::PriceListNodeKey(priceList), 2);
             for (const prices::FamilyNode& family : priceList.families)
@@ -345,11 +341,6 @@ void FrmPrezziExplo::ExpandRow(std::int32_t r)
     const int rowsBefore = t.Rows();
     const auto insertNode = [&](const QString& text, const QString& key, int nodeLevel) {
         t.AddItem(QString(), p);
-        // Producer nodes below the insert move down one row.
-        std::map<int, QString> moved;
-        for (const auto& [row, code] : producerCodes_)
-            moved[row >= p ? row + 1 : row] = code;
-        producerCodes_ = std::move(moved);
         t.SetTextMatrix(p, 0, text);
         t.SetRowData(p, key);
         t.SetRowPicture(p, imgFile);
@@ -379,46 +370,11 @@ void FrmPrezziExplo::ExpandRow(std::int32_t r)
     t.SetRow(r);
 }
 
-QString FrmPrezziExplo::producerCodeOf(int row) const
-{
-    const auto it = producerCodes_.find(row);
-    if (it != producerCodes_.end())
-        return it->second;
-    // A node this window did not build: the text after the first "-".
-    return CodeAfterFirstDash(tree().RowData(row).toString());
-}
-
 void FrmPrezziExplo::fgTree_RowChanged()
 {
     ShowNodeList();
     if (!isUnloaded())
         UpdateLayout();
-}
-
-void FrmPrezziExplo::fgTree_BeforeCollapse(int Row, int State, bool& Cancel)
-{
-    grid::FlexGrid& t = tree();
-    if (t.Redraw() == 0)
-        return;
-    if (Row < 0) {
-        Cancel = true;
-        return;
-    }
-    if (State == grid::flexOutlineCollapsed)
-        return;
-    if (Row >= t.Rows() - 1)
-        return;
-    // A placeholder has an empty text and no key; a family whose description
-    // is Null has an empty text too, but it carries its key.
-    if (t.IsSubtotal(Row) && t.TextMatrix(Row + 1, 0).isEmpty() && t.RowData(Row + 1).toString().isEmpty()) {
-        t.RemoveItem(Row + 1);
-        std::map<int, QString> moved;
-        for (const auto& [row, code] : producerCodes_)
-            if (row != Row + 1)
-                moved[row > Row + 1 ? row - 1 : row] = code;
-        producerCodes_ = std::move(moved);
-        LoadCollapsedNode(Row);
-    }
 }
 
 void FrmPrezziExplo::LoadCollapsedNode(int)

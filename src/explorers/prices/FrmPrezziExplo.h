@@ -62,10 +62,6 @@ public:
     // ---- this window's handlers
     void Form_Load();
     void fgTree_RowChanged();
-    // The pattern's placeholder expansion, except that a family node whose
-    // description is Null (empty text, but a key) is never taken for a
-    // placeholder.
-    void fgTree_BeforeCollapse(int Row, int State, bool& Cancel);
     void fgList_SelectionChanged();
     void cmdFilter_Click();
     void cmdFilter2_Click();
@@ -100,10 +96,6 @@ public:
     void ShowObjectCount(std::int32_t n);
     void UpdateFileSelectionLabel();
 
-    // The producer code of a producer node (level 1), as the database holds
-    // it: kept beside the node when the tree is built, so that a name with
-    // "-" in it cannot confuse it.
-    QString producerCodeOf(int row) const;
 
     // True while a list fill or InitControls runs.
     bool isBusy() const { return busy_; }
@@ -152,6 +144,4 @@ private:
     QString textField_;
     ListTypeAhead typeAhead_;
     std::unique_ptr<ArticleDetailPanel> detail_;
-    // Producer codes by tree row, set when the tree is built.
-    std::map<int, QString> producerCodes_;
 };

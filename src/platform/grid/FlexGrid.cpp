@@ -249,6 +249,16 @@ void FlexGrid::SetRowData(int row, const QVariant& value)
     rowAt(row, "RowData").data = value;
 }
 
+QVariant FlexGrid::rowTag(int row) const
+{
+    return validRow(row) ? rows_[size_t(row)].tag : QVariant();
+}
+
+void FlexGrid::setRowTag(int row, const QVariant& value)
+{
+    rowAt(row, "rowTag").tag = value;
+}
+
 int FlexGrid::pictureIndex(const QPixmap& picture)
 {
     if (picture.isNull())

@@ -126,6 +126,10 @@ public:
 
     QVariant RowData(int row) const;
     void SetRowData(int row, const QVariant& value);
+    // A second value kept with the row, for the program's own use (RowData
+    // holds what the windows show and read back); it moves with its row.
+    QVariant rowTag(int row) const;
+    void setRowTag(int row, const QVariant& value);
     QPixmap RowPicture(int row) const;
     void SetRowPicture(int row, const QPixmap& picture);
 
@@ -311,6 +315,7 @@ private:
     struct RowRec {
         std::vector<QString> cells;
         QVariant data;
+        QVariant tag;
         std::vector<std::uint32_t> colors; // empty, or one per column (kNoColor: none)
         int picture = -1;
         std::int16_t level = 0;
