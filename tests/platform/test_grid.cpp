@@ -676,3 +676,20 @@ TEST(GridView, TreeNodesReadFromTheLeftEvenWhenTheyAreNumbersWhileListsAlignNumb
 }
 
 } // namespace
+
+TEST(GridView, AColumnLeftAtTheDefaultWidthShowsItsWholeHeading)
+{
+    grid::FlexGridView list;
+    list.resize(800, 200);
+    FlexGrid& g = list.grid();
+    makeList(g, 3, {"Data Decorrenza e ancora altro", "Breve", "Fissa"}, {"a\tb\tc"});
+    g.SetColWidth(2, 600);
+    list.show();
+    QApplication::processEvents();
+    const int headingWidth = list.fontMetrics().horizontalAdvance(QStringLiteral("Data Decorrenza e ancora altro"));
+    EXPECT_EQ(list.colAt(headingWidth), 0) << "the long heading's column reaches past its text";
+    const int defaultWidth = ui::twips::toPixelsX(g.defaultColWidth());
+    EXPECT_EQ(list.colAt(headingWidth + 12 + defaultWidth - 1), 1) << "a short heading keeps the default width";
+    EXPECT_EQ(list.colAt(headingWidth + 12 + defaultWidth + ui::twips::toPixelsX(600) - 1), 2)
+        << "a width that was set stays as set";
+}

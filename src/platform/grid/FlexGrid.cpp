@@ -529,6 +529,11 @@ bool FlexGrid::isRowShown(int row) const
 
 // ---------------------------------------------------------------- columns
 
+bool FlexGrid::colWidthSet(int col) const
+{
+    return validCol(col) && cols_[size_t(col)].width >= 0;
+}
+
 int FlexGrid::ColWidth(int col) const
 {
     if (!validCol(col))

@@ -161,7 +161,10 @@ void FlexGridView::computeColumns() const
     for (int c = 0; c < grid_->Cols(); ++c) {
         if (grid_->ColHidden(c))
             continue;
-        const int w = std::max(0, ui::twips::toPixelsX(grid_->ColWidth(c)));
+        int w = std::max(0, ui::twips::toPixelsX(grid_->ColWidth(c)));
+        // A column left at the default width is wide enough for its heading.
+        if (!grid_->colWidthSet(c) && grid_->FixedRows() > 0)
+            w = std::max(w, fontMetrics().horizontalAdvance(grid_->TextMatrix(0, c)) + 12);
         columns_.push_back({c, x, w});
         x += w;
     }
