@@ -408,18 +408,6 @@ constexpr std::uint32_t kGreen = 0x00FF00;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kGrey = 0xC0C0C0;
 
-// A cell read as a Boolean: "True", "-1" or another non-zero number; an empty
-// cell is False.
-bool cellIsTrue(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-        return true;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok && v != 0;
-}
-
 // Appends a row holding these cells, first column first; returns its index.
 // Each value goes into its own cell whatever it holds: a tab in a file or
 // producer name must not shift the hidden cells the commands read.
@@ -672,9 +660,9 @@ void frmImport::cmdImport_Click(std::int16_t Index)
         // imported; each one done is whole.
         if (busy.WindowUnloaded())
             break;
-        if (!cellIsTrue(g.TextMatrix(r, 5)))
+        if (!CellIsTrue(g.TextMatrix(r, 5)))
             continue;
-        bool caricato = cellIsTrue(g.TextMatrix(r, 4));
+        bool caricato = CellIsTrue(g.TextMatrix(r, 4));
         QString fileName = g.TextMatrix(r, 0);
         ImportOutcome outcome;
         if (Index == 0) {

@@ -3,6 +3,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/Services.h"
 #include "shell/Guard.h"
+#include "shell/Varie.h"
 #include "shell/Windows.h"
 
 #include <QAction>
@@ -37,17 +38,6 @@ const ImportWindowAccess* ImportWindowAccessOrNull()
 namespace {
 
 const QString kCaption = QStringLiteral("Form1");
-
-// A cell that converts to true: "True" or a number other than 0.
-bool cellIsTrue(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-        return true;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok && v != 0;
-}
 
 QMenu* topMenu(QWidget* owner, const char* name)
 {
@@ -90,9 +80,9 @@ void HiddenImportMenuWindow::Importa_Click()
     if (list) {
         const int n = list->Rows() - 1;
         for (int r = 1; r <= n && r < list->Rows(); ++r) {
-            if (!cellIsTrue(list->TextMatrix(r, access->tickColumn)))
+            if (!CellIsTrue(list->TextMatrix(r, access->tickColumn)))
                 continue;
-            const bool loaded = cellIsTrue(list->TextMatrix(r, access->loadedColumn));
+            const bool loaded = CellIsTrue(list->TextMatrix(r, access->loadedColumn));
             const QString fileName = list->TextMatrix(r, access->fileNameColumn);
             const double size = list->TextMatrix(r, access->sizeColumn).toDouble();
             const QString failure = access->importFile(importWindow, kind_, fileName, loaded, size);

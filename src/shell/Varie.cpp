@@ -89,6 +89,16 @@ std::int16_t PlaceControl(Placeable& window, Placeable& control, std::int32_t to
     return 0;
 }
 
+bool CellIsTrue(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok && v != 0;
+}
+
 QString GetFolderPart(const QString& path)
 {
     QString copy = path;

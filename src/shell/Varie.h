@@ -76,6 +76,10 @@ std::int16_t PlaceControl(QWidget* window, QWidget* control, std::int32_t top, s
 // The text of path up to and including its last backslash (or slash).
 QString GetFolderPart(const QString& path);
 
+// A grid cell read as a Boolean: "True" (any letter case) or a number other
+// than 0; anything else, an empty cell included, is false.
+bool CellIsTrue(const QString& text);
+
 // The connection text for the database kind of the setting Connection.
 QString BuildConnectionString(const QString& location);
 // Replaces DbConnection by a new connection to location, opened. Throws ado::Error.
