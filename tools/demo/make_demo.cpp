@@ -72,19 +72,26 @@ PriceListFile priceList(const Producer& p, const QString& number, const QString&
     f.header.date = date;
     f.header.lastChange = date;
     f.header.description = QStringLiteral("Listino %1 %2").arg(QString::fromLatin1(p.code), date.left(4));
-    static const char* words[] = {"Interruttore", "Presa", "Cavo", "Lampada", "Quadro", "Morsetto", "Spina", "Scatola"};
+    // Article i belongs to family i % 6 (familyCode): its description names
+    // what that family holds, and its unit is the one such goods are sold by.
+    static const char* words[] = {"Interruttore", "Presa", "Cavo", "Lampada", "Quadro", "Morsetto"};
+    static const char* units[] = {"PCE", "PCE", "LM", "PCE", "PCE", "BLI"};
     for (int i = 0; i < articles; ++i) {
         Article a;
         a.brand = QString::fromLatin1(p.brand);
         a.product = QStringLiteral("%1%2").arg(QString::fromLatin1(p.code)).arg(1000 + i);
         a.ean = QStringLiteral("80%1").arg(1234500000LL + i * 7, 11, 10, QLatin1Char('0'));
-        a.description = QStringLiteral("%1 %2 modello %3").arg(QString::fromLatin1(words[i % 8]),
+        a.description = QStringLiteral("%1 %2 modello %3").arg(QString::fromLatin1(words[i % 6]),
                                                             i % 3 == 0 ? QStringLiteral("bianco") : QStringLiteral("grigio"))
                             .arg(i + 1);
         a.qtyCarton = QStringLiteral("%1").arg(10 * (1 + i % 5), 5, 10, QLatin1Char('0'));
         a.wholesale = PriceText(1.25 + i * 0.75);
         a.retail = PriceText(2.5 + i * 1.5);
-        a.unit = i % 4 == 2 ? QStringLiteral("MT") : QStringLiteral("PZ");
+        a.unit = QString::fromLatin1(units[i % 6]);
+        // Mostly stock goods, a few new ones and a few running out; some
+        // panels are sold as kits.
+        a.status = i % 10 == 0 ? QStringLiteral("1") : i % 10 == 9 ? QStringLiteral("2") : QStringLiteral("3");
+        a.composite = i % 12 == 4 ? QStringLiteral("1") : QStringLiteral("0");
         a.discountFamily = familyCode(QStringLiteral("S"), p, i);
         a.statisticFamily = familyCode(QStringLiteral("T"), p, i);
         f.articles.push_back(a);

@@ -43,7 +43,8 @@ const QString kDeleteEmptyHeaders = QStringLiteral(
     "DELETE FROM ARTICOLI_TEMP_TES WHERE NOT EXISTS "
     "(SELECT 1 FROM ARTICOLI_TEMP WHERE ARTICOLI_TEMP.IdListino = ARTICOLI_TEMP_TES.IdListino)");
 
-// A tick is a number other than 0 once rounded to a whole number.
+// A tick is a number other than 0 once made a whole number, a half going to
+// the even one ("0.5" is 0, "1.5" is 2), as the whole-number conversion does.
 bool isTicked(const QString& text)
 {
     const QString t = text.trimmed();
@@ -53,7 +54,7 @@ bool isTicked(const QString& text)
     const double v = t.toDouble(&ok);
     if (!ok || !std::isfinite(v))
         return false;
-    return std::llround(v) != 0;
+    return std::nearbyint(v) != 0;
 }
 
 } // namespace

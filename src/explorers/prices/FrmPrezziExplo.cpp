@@ -757,6 +757,14 @@ void FrmPrezziExplo::placePictureAndDescription()
               float(tw::Left(PictureMy)) - float(tw::Left(LblDescArt)), float(tw::Height(LblDescArt)));
 }
 
+void FrmPrezziExplo::keepPageOnTabStrip()
+{
+    // The pages lie over the strip, not inside it: a strip that moves while
+    // it shows takes its page along, else the page would cover the list.
+    if (!TabStrip1->isHidden())
+        ShowSelectedTabPage();
+}
+
 void FrmPrezziExplo::hideDetailPanel()
 {
     TabStrip1->setVisible(false);
@@ -799,6 +807,7 @@ void FrmPrezziExplo::UpdateLayout()
             }
             TabStrip1->setVisible(true);
         }
+        keepPageOnTabStrip();
     } else {
         placeListPlain(p);
         placeButtonRow();
@@ -844,6 +853,8 @@ void FrmPrezziExplo::fgList_SelectionChanged()
     if (articles) {
         TabStrip1->setVisible(true);
         ShowSelectedTabPage();
+    } else {
+        keepPageOnTabStrip();
     }
     UpdateFileSelectionLabel();
 }

@@ -119,6 +119,7 @@ private:
     void placeButtonRow();
     void placeTabStripUnderList();
     void placePictureAndDescription();           // steps 4.4 and 4.5
+    void keepPageOnTabStrip();
     void hideDetailPanel();
     void placeTail(std::int16_t p);              // step 6
 

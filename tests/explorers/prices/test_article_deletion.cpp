@@ -168,6 +168,8 @@ TEST(TickedKeys, OnlyNumbersOtherThanZeroOnArticleLists)
     const std::vector<std::pair<QString, bool>> ticks = {
         {"-1", true}, {"1", true},  {"0", false},  {"", false},   {"abc", false},
         {"x1", false}, {" -1 ", true}, {"0.2", false}, {"True", false}, {"2", true},
+        // A half goes to the even whole number: "0.5" is no tick.
+        {"0.5", false}, {"-0.5", false}, {"1.5", true}, {"0.51", true},
     };
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         list.AddItem(QString("\t\t\t\t\t\t\t\t%1").arg(ticks[i].first));

@@ -232,6 +232,28 @@ TEST_P(PriceActions, TwoOfFiveFromASearchEmptyAPriceListAndItsNodeGoes)
     EXPECT_FALSE(w->isBusy());
 }
 
+TEST_P(PriceActions, DeletingEveryArticleSaysNoValuesThenSuccessAndTheWindowStays)
+{
+    arrange();
+    w->TxtCerca->setText(ws.engine() == Engine::Sqlite ? "Cavo*" : "Cavo%");
+    w->cmdFilter->click();
+    ASSERT_EQ(list().Rows(), 6);
+    w->cmdSelectAll->click();
+
+    ws.ui().answers = {ui::vbYes};
+    w->cmdDelete->click();
+    EXPECT_EQ(ws.ui().prompts(), QStringList({kQuestion, "Non ci sono valori", kDone}));
+    EXPECT_EQ(ws.ui().messages[1].style, ui::vbCritical);
+    EXPECT_EQ(ws.ui().messages[1].title, w->windowTitle());
+    EXPECT_EQ(ws.Count("ARTICOLI_TEMP"), 0);
+    EXPECT_EQ(ws.Count("ARTICOLI_TEMP_TES"), 0);
+    EXPECT_EQ(treeTexts(), QStringList({"PRODUTTORE"}));
+    EXPECT_EQ(list().Cols(), 6);
+    EXPECT_EQ(list().Rows(), 1);
+    EXPECT_FALSE(w->isUnloaded());
+    EXPECT_FALSE(w->isBusy());
+}
+
 TEST_P(PriceActions, SelectAllThenDeselectAllLeavesNothingTicked)
 {
     arrange();

@@ -161,11 +161,14 @@ TEST_P(PriceLayout, DetailArrangementWhenAnArticleIsSelected)
     EXPECT_EQ(tw::Width(w->LblDescArt), page - 2535 - 2640);
     expectButtonRow(8390, 15000);
 
-    // A page narrower than 7575 twips keeps the picture at 5040.
-    tw::SetWidth(w->PDettagli[0], 7000);
+    // A page narrower than 7575 twips keeps the picture at 5040: a window
+    // 760 pixels wide leaves the strip, and so its page, about 7100 twips.
+    w->resize(760, 600);
     w->UpdateLayout();
+    ASSERT_LT(tw::Width(w->PDettagli[0]), 7575);
     EXPECT_EQ(tw::Left(w->PictureMy), 5040);
     EXPECT_EQ(tw::Width(w->LblDescArt), 5040 - 2640);
+    w->resize(1000, 600);
 
     // "Rimuovi Dettagli": the plain list again, the panel hidden, the
     // selection kept.
@@ -262,6 +265,33 @@ TEST_P(PriceLayout, AClickOnAHeaderSortsTheList)
     EXPECT_EQ(column(2), QStringList({"A2", "A1"}));
     for (int r = 1; r < 3; ++r)
         EXPECT_TRUE(list().RowData(r).toString().contains(u'|' + list().TextMatrix(r, 2) + u'|'));
+}
+
+// The pages lie over the tab strip, not inside it: a page left behind when a
+// layout moves the strip would cover the list's rows.
+TEST_P(PriceLayout, TheShownPageFollowsTheTabStripOnAResize)
+{
+    arrange();
+    const auto onTheStrip = [&](QWidget* page) {
+        return box(page) == Box{w->TabStrip1->ClientLeft(), w->TabStrip1->ClientTop(), w->TabStrip1->ClientWidth(),
+                                w->TabStrip1->ClientHeight()};
+    };
+    for (const QString node : {QStringLiteral("Uno"), QStringLiteral("Listino nr 000001 del 01/01/2026")}) {
+        SCOPED_TRACE(node.toStdString());
+        w->resize(1000, 600);
+        select(treeRow(node));
+        list().userMouseDown(1, 2, grid::vbLeftButton, 0, 10, 10);
+        w->TabStrip1->Select(2);
+        ASSERT_TRUE(onTheStrip(w->PDettagli[1]));
+
+        w->resize(1200, 800);
+        w->UpdateLayout();
+        EXPECT_TRUE(shown(w->TabStrip1));
+        EXPECT_EQ(tw::Top(w->TabStrip1), tw::Top(w->fgList) + tw::Height(w->fgList));
+        EXPECT_TRUE(onTheStrip(w->PDettagli[1])) << box(w->PDettagli[1]);
+        EXPECT_TRUE(shown(w->PDettagli[1]));
+        EXPECT_FALSE(shown(w->PDettagli[0]));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PriceLayout, ::testing::ValuesIn(Engines()), EngineName);
