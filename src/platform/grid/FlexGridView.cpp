@@ -48,6 +48,10 @@ void FlexGridView::init()
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(1);
     horizontalScrollBar()->setSingleStep(20);
+    // The windows give column widths in twips sized for an 8-point face.
+    QFont face = font();
+    face.setPointSizeF(8);
+    setFont(face);
     changeEvent(nullptr);
     syncGeometry();
 }
