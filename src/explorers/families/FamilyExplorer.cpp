@@ -108,8 +108,7 @@ void FamilyExplorer::InitControls()
 void FamilyExplorer::InitFamilyListColumns()
 {
     grid::FlexGrid& l = list();
-    explorerlook::ApplyListLook(l);
-    l.SetCols(4);
+    explorerlook::ApplyListLook(l, 4);
     const QString headers[] = {QStringLiteral("Marca"), QStringLiteral("Famiglia"), QStringLiteral("Descrizione"),
                                QStringLiteral("Seleziona")};
     for (int c = 0; c < 4; ++c)
@@ -251,9 +250,8 @@ void FamilyExplorer::ShowFamilies()
             break;
     }
     l.SetSetting(93, 0);
-    l.SetRedraw(1);
+    fill.finish();
     l.AutoSize(0, 3, false);
-    ui::services().SetWindowMousePointer(this, ui::vbDefault);
     ShowObjectCount(n);
 }
 

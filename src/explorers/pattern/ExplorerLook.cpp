@@ -34,15 +34,15 @@ void ApplyTreeLook(grid::FlexGrid& tree, QWidget* treeControl, bool redrawAfterL
         tree.SetSetting(id, value);
 }
 
-void ApplyListLook(grid::FlexGrid& list)
+void ApplyListLook(grid::FlexGrid& list, int cols, int setting41, int setting61)
 {
-    list.SetCols(3);
+    list.SetCols(cols);
     list.SetRows(1);
     list.SetFixedCols(0);
     list.SetFixedRows(1);
     list.SetBorderStyle(0);
     const std::pair<int, QVariant> settings[] = {
-        {41, 0}, {24, list.BackColor()}, {102, list.BackColor()}, {88, true}, {61, 3}, {29, 0}, {66, 1},
+        {41, setting41}, {24, list.BackColor()}, {102, list.BackColor()}, {88, true}, {61, setting61}, {29, 0}, {66, 1},
         {107, 1}, {111, 5}, {30, 1}, {28, true}, {66, 1}, {110, 2},
     };
     for (const auto& [id, value] : settings)

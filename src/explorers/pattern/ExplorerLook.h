@@ -23,8 +23,9 @@ namespace explorerlook {
 void ApplyTreeLook(grid::FlexGrid& tree, QWidget* treeControl, bool redrawAfterLook,
                    const std::vector<std::pair<int, QVariant>>& afterSetting41 = {});
 
-// A borderless list of three columns with one header row and no fixed columns.
-void ApplyListLook(grid::FlexGrid& list);
+// A borderless, emptied list with one header row and no fixed columns. The
+// lists differ in their column count and in settings 41 and 61.
+void ApplyListLook(grid::FlexGrid& list, int cols = 3, int setting41 = 0, int setting61 = 3);
 
 // The frame lblDir (Tahoma bold, dirFontSize points, the tree's background,
 // a single border) and the status label lblSelection (Tahoma 8, blue,

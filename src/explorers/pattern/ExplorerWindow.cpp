@@ -147,6 +147,12 @@ bool ExplorerWindow::ListFill::paintAndYield(bool repaint)
     return window_.yieldDuringFill(generation_);
 }
 
+void ExplorerWindow::ListFill::finish()
+{
+    window_.list().SetRedraw(1);
+    ui::services().SetWindowMousePointer(&window_, ui::vbDefault);
+}
+
 bool ExplorerWindow::ListFill::treeRowMoved() const
 {
     return window_.tree().Row() != treeRow_;
@@ -391,8 +397,7 @@ void ExplorerWindow::ShowFolderFiles()
         if (fill.treeRowMoved())
             break;
     }
-    l.SetRedraw(1);
-    ui::services().SetWindowMousePointer(this, ui::vbDefault);
+    fill.finish();
     UpdateFileSelectionLabel();
 }
 

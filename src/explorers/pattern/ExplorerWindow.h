@@ -125,6 +125,8 @@ protected:
         bool paintAndYield(bool repaint = true);
         // Whether the user moved the tree's cursor since the fill began.
         bool treeRowMoved() const;
+        // The fill is complete: the list paints again, the pointer is the default.
+        void finish();
 
     private:
         ExplorerWindow& window_;

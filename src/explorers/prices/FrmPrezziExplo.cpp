@@ -60,16 +60,6 @@ const char* const kHeaderHeadings[6] = {"Sigla",           "Descrizione listino"
                                         "Data Decorrenza", "Data Variazione",     "Versione"};
 
 // The settings both list layouts share, from setting 24 to setting 110.
-void applySharedListSettings(grid::FlexGrid& l)
-{
-    const std::pair<int, QVariant> settings[] = {
-        {24, l.BackColor()}, {102, l.BackColor()}, {88, true}, {61, 0}, {29, 0}, {66, 1},
-        {107, 1},           {111, 5},            {30, 1},    {28, true}, {66, 1}, {110, 2},
-    };
-    for (const auto& [id, value] : settings)
-        l.SetSetting(id, value);
-}
-
 // A magnifying glass, with a small tree mark for the search within a node.
 QIcon searchIcon(bool withinNode)
 {
@@ -401,13 +391,7 @@ void FrmPrezziExplo::InitListColumns()
     const int level = t.RowOutlineLevel(t.RowSel());
     if (level < 4 && level <= 1) {
         grid::FlexGrid& l = list();
-        l.SetCols(6);
-        l.SetRows(1);
-        l.SetFixedCols(0);
-        l.SetFixedRows(1);
-        l.SetBorderStyle(0);
-        l.SetSetting(41, 0);
-        applySharedListSettings(l);
+        explorerlook::ApplyListLook(l, 6, 0, 0);
         for (int c = 0; c < 6; ++c)
             l.SetTextMatrix(0, c, QString::fromUtf8(kHeaderHeadings[c]));
         for (int c = 0; c < 3; ++c)
@@ -428,14 +412,7 @@ void FrmPrezziExplo::InitListColumns()
 
 void FrmPrezziExplo::InitArticleListColumns()
 {
-    grid::FlexGrid& l = list();
-    l.SetCols(9);
-    l.SetRows(1);
-    l.SetFixedCols(0);
-    l.SetFixedRows(1);
-    l.SetBorderStyle(0);
-    l.SetSetting(41, 1);
-    applySharedListSettings(l);
+    explorerlook::ApplyListLook(list(), 9, 1, 0);
     applyArticleColumns();
     sortColumn_ = -1;
 }

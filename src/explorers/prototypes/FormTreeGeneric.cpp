@@ -234,8 +234,7 @@ void FormTreeGeneric::ShowRightList()
         }
     }
     l.SetSetting(93, 0);
-    l.SetRedraw(1);
-    ui::services().SetWindowMousePointer(this, ui::vbDefault);
+    fill.finish();
     ShowObjectCount(n);
 }
 

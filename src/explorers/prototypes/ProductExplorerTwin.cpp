@@ -75,18 +75,7 @@ void ProductExplorerTwin::InitListColumns()
 {
     grid::FlexGrid& l = list();
     const bool headers = listsHeaders();
-    l.SetCols(headers ? 4 : 5);
-    l.SetRows(1);
-    l.SetFixedCols(0);
-    l.SetFixedRows(1);
-    l.SetBorderStyle(0);
-    l.SetSetting(41, headers ? 0 : 1);
-    const std::pair<int, QVariant> look[] = {
-        {24, l.BackColor()}, {102, l.BackColor()}, {88, true}, {61, 3}, {29, 0}, {66, 1},
-        {107, 1}, {111, 5}, {30, 1}, {28, true}, {66, 1}, {110, 2},
-    };
-    for (const auto& [id, value] : look)
-        l.SetSetting(id, value);
+    explorerlook::ApplyListLook(l, headers ? 4 : 5, headers ? 0 : 1);
     if (headers) {
         const QStringList titles{"Marca", "Tipo", "Codice", "Data Decorrenza"};
         for (int c = 0; c < titles.size(); ++c)
@@ -147,8 +136,7 @@ void ProductExplorerTwin::LoadListForTreeRow()
             break;
     }
     l.SetSetting(93, 0);
-    l.SetRedraw(1);
-    ui::services().SetWindowMousePointer(this, ui::vbDefault);
+    fill.finish();
     ShowObjectCount(n);
 }
 

@@ -276,7 +276,7 @@ TEST_P(PriceLayout, TheShownPageFollowsTheTabStripOnAResize)
         return box(page) == Box{w->TabStrip1->ClientLeft(), w->TabStrip1->ClientTop(), w->TabStrip1->ClientWidth(),
                                 w->TabStrip1->ClientHeight()};
     };
-    for (const QString node : {QStringLiteral("Uno"), QStringLiteral("Listino nr 000001 del 01/01/2026")}) {
+    for (const QString& node : {QStringLiteral("Uno"), QStringLiteral("Listino nr 000001 del 01/01/2026")}) {
         SCOPED_TRACE(node.toStdString());
         w->resize(1000, 600);
         select(treeRow(node));
