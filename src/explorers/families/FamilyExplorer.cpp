@@ -137,11 +137,7 @@ QString FamilyExplorer::producerCodeOf(int treeRow) const
 void FamilyExplorer::ShowFirstLevel()
 {
     grid::FlexGrid& t = tree();
-    buildingTree_ = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{buildingTree_};
+    const TreeBuild building(*this);
 
     t.SetRedraw(0);
     t.SetRows(0);
@@ -257,7 +253,7 @@ void FamilyExplorer::ShowFamilies()
 
 void FamilyExplorer::fgTree_RowChanged()
 {
-    if (!buildingTree_) {
+    if (!buildingTree()) {
         ShowFamilies();
         UpdateLayout();
     }

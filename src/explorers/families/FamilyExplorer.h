@@ -73,9 +73,6 @@ private:
     void reportListFailure(const QString& producer, const QString& reason);
 
     families::FamilyQueries queries_;
-    // While the tree is built its row moves are not user choices: whoever
-    // builds it fills the list right afterwards.
-    bool buildingTree_ = false;
 };
 
 class FrmFamScontiExplo : public FamilyExplorer

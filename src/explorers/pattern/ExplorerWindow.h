@@ -112,6 +112,25 @@ protected:
     // starts: the hourglass shows and the list stops painting. However the
     // fill ends (finished, empty, failed), painting and the pointer come
     // back, unless a newer fill has taken the list over meanwhile.
+    // While the tree is built its rows move under the cursor; the row-change
+    // handlers leave the list alone until the tree stands.
+    class TreeBuild
+    {
+    public:
+        explicit TreeBuild(ExplorerWindow& window)
+            : window_(window)
+        {
+            window_.buildingTree_ = true;
+        }
+        ~TreeBuild() { window_.buildingTree_ = false; }
+        TreeBuild(const TreeBuild&) = delete;
+        TreeBuild& operator=(const TreeBuild&) = delete;
+
+    private:
+        ExplorerWindow& window_;
+    };
+    bool buildingTree() const { return buildingTree_; }
+
     class ListFill
     {
     public:
@@ -153,4 +172,5 @@ private:
 
     ExplorerTexts texts_;
     int fillGeneration_ = 0;
+    bool buildingTree_ = false;
 };

@@ -210,7 +210,7 @@ void FrmPrezziExplo::wireHandlers()
     grid::FlexGrid& t = tree();
     grid::FlexGrid& l = list();
     t.RowChanged = [this] {
-        if (!building_)
+        if (!buildingTree())
             guarded([this] { fgTree_RowChanged(); });
     };
     l.SelectionChanged = [this] { guarded([this] { fgList_SelectionChanged(); }); };
@@ -278,11 +278,7 @@ void FrmPrezziExplo::ShowFirstLevel()
     grid::FlexGrid& t = tree();
     // Rows change under the cursor while the tree is built; the list is
     // filled by the caller once the tree stands.
-    building_ = true;
-    struct EndBuilding {
-        bool& flag;
-        ~EndBuilding() { flag = false; }
-    } endBuilding{building_};
+    const TreeBuild building(*this);
 
     t.SetRows(0);
     t.AddItem(QString());

@@ -139,7 +139,6 @@ private:
     void rebuildAfterDeletion();
 
     bool busy_ = false;
-    bool building_ = false;
     int sortColumn_ = -1;
     bool sortDescending_ = false;
     QString textField_;
