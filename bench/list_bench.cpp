@@ -1,9 +1,10 @@
 // Fills the import window's three file lists over a folder of 1,000 exchange
 // files (500 price lists, 250 discount-family and 250 statistical-family
-// files; every listed file costs two database look-ups), with half of them
-// loaded, on SQLite and, when a server answers, on PostgreSQL. Prints the
-// median time of a fill of all three lists:
-//   list_fill_1000_s=X [list_fill_1000_pg_s=Y]
+// files), with half of them loaded, on SQLite and, when a server answers, on
+// PostgreSQL. Prints the median time of a fill of all three lists, and the
+// statements one such fill sends to the database (each a round trip to a
+// server), which must be the same for a folder of 100 files:
+//   list_fill_1000_s=X list_fill_1000_statements=N [list_fill_1000_pg_s=Y list_fill_1000_pg_statements=M]
 #include "import/frmImport.h"
 #include "platform/ado/Connection.h"
 #include "platform/grid/FlexGridView.h"
@@ -29,9 +30,10 @@ QString code(int i)
     return QStringLiteral("P%1").arg(i, 2, 36, QLatin1Char('0')).toUpper();
 }
 
-void writeFolder(const QString& folder)
+// files of the 1,000, half price lists and half family files.
+void writeFolder(const QString& folder, int files = 1000)
 {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < files / 2; ++i) {
         PriceListFile f;
         f.header.producer = code(i % 400);
         f.header.number = QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
@@ -45,7 +47,7 @@ void writeFolder(const QString& folder)
         }
         WriteFile(folder + QStringLiteral("listino_%1.txt").arg(i, 3, 10, QLatin1Char('0')), f.Bytes());
     }
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < files / 2; ++i) {
         FamilyFile f;
         f.kind = i % 2 ? QStringLiteral("FAMIGLIE STATISTICHE") : QStringLiteral("FAMIGLIE DI SCONTO");
         for (int r = 0; r < 5; ++r)
@@ -73,7 +75,24 @@ QStringList loadedRows()
     return sql;
 }
 
-double medianFill(ui::FakeServices& fake, const QString& root)
+struct Fill {
+    double seconds = 0;
+    quint64 statements = 0;
+};
+
+// The statements of one fill of the three lists over the folder.
+quint64 statementsOfOneFill(frmImport& window, const QString& folder)
+{
+    const QString saved = ImportFolder;
+    ImportFolder = folder;
+    const quint64 before = ado::StatementsRun();
+    for (int k = 0; k < 3; ++k)
+        window.InitializeList(k);
+    ImportFolder = saved;
+    return ado::StatementsRun() - before;
+}
+
+Fill medianFill(ui::FakeServices& fake, const QString& root, const QString& smallFolder)
 {
     fake.appPath = root;
     frmImport window;
@@ -91,7 +110,11 @@ double medianFill(ui::FakeServices& fake, const QString& root)
     if (rows != 1000)
         std::fprintf(stderr, "warning: %d rows listed, expected 1000\n", rows);
     std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    const quint64 statements = statementsOfOneFill(window, ImportFolder);
+    const quint64 few = statementsOfOneFill(window, smallFolder);
+    if (few != statements)
+        std::fprintf(stderr, "warning: %llu statements for 100 files, %llu for 1,000\n", few, statements);
+    return {times[times.size() / 2], statements};
 }
 
 void writeIni(const QString& root, const QString& folder, const QString& dbFolder, const QString& dbName, const char* kind)
@@ -114,6 +137,9 @@ int main(int argc, char** argv)
     QDir().mkpath(folder);
     writeFolder(folder);
     ImportFolder = folder;
+    const QString small = root + QStringLiteral("/import100/");
+    QDir().mkpath(small);
+    writeFolder(small, 100);
 
     const QString sqlite = root + QStringLiteral("/quira.sqlite");
     if (const QString err = CreateSqliteDatabase(sqlite); !err.isEmpty()
@@ -124,8 +150,8 @@ int main(int argc, char** argv)
     DbFolder = root + u'/';
     DbFileName = QStringLiteral("quira.sqlite");
     writeIni(root, folder, DbFolder, DbFileName, "ACCESS2000");
-    const double sqliteSeconds = medianFill(*fake, root);
-    std::printf("list_fill_1000_s=%.3f", sqliteSeconds);
+    const Fill sqlite3 = medianFill(*fake, root, small);
+    std::printf("list_fill_1000_s=%.3f list_fill_1000_statements=%llu", sqlite3.seconds, sqlite3.statements);
 
     if (PostgresReachable()) {
         const QString name = QStringLiteral("vq_list_bench_%1").arg(QCoreApplication::applicationPid());
@@ -133,7 +159,8 @@ int main(int argc, char** argv)
             DbFolder.clear();
             DbFileName = name + QStringLiteral(".sql");
             writeIni(root, folder, QString(), DbFileName, "SQL");
-            std::printf(" list_fill_1000_pg_s=%.3f", medianFill(*fake, root));
+            const Fill pg = medianFill(*fake, root, small);
+            std::printf(" list_fill_1000_pg_s=%.3f list_fill_1000_pg_statements=%llu", pg.seconds, pg.statements);
             ado::closeAllPooledConnections();
             DropPostgresDatabase(name);
         }

@@ -533,59 +533,72 @@ void frmImport::InitializeList(std::int32_t iIndex)
     const bool priceLists = iIndex == 2;
     const int recordLength = priceLists ? exchange::kPriceListRecordLength : exchange::kFamilyRecordLength;
     const exchange::ExchangeKind wanted = exchange::KindOfTab(iIndex);
-    int r = 0;
+    // The files of the tab's kind first, then the look-ups for all of them at
+    // once: a list costs the same few statements whatever the number of files.
+    struct Listed {
+        QString name;
+        exchange::ExchangeFileHeader header;
+    };
+    std::vector<Listed> listed;
+    QStringList producers;
     for (const QString& name : names) {
-        const QString path = ImportFolder + name;
         // A file that cannot be opened, or too short for a header, is left out.
-        const auto header = exchange::ExchangeFileHeader::ReadFile(path, recordLength);
+        auto header = exchange::ExchangeFileHeader::ReadFile(ImportFolder + name, recordLength);
         if (header && header->kind == wanted && header->headerStoredLength >= recordLength - 2) {
-            const QFileInfo info(path);
-            const QString size = QString::number(double(info.size()) / 1024.0, 'g', 15);
-            const QString modified = info.lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-            if (!priceLists) {
-                QString code = header->FirstFamily().producer;
-                std::int16_t kind = std::int16_t(iIndex);
-                const bool loaded = IsFamilyLoaded(code, kind).toInt() == 1;
-                QString desc = GetProducerDescription(code);
-                if (desc.isEmpty())
-                    desc = name;
-                r = appendRow(g, {name, desc, size, modified, QStringLiteral("0"), QStringLiteral("0"),
-                                  QStringLiteral("Sigla: ") + code + QStringLiteral(" Versione: ")
-                                      + header->Family().version});
-                if (loaded)
-                    g.SetTextMatrix(r, 4, QStringLiteral("True"));
-                colourRow(iIndex, r, loaded ? kGreen : kWhite);
-                g.SetTextMatrix(r, 7, code);
-                g.SetTextMatrix(r, 8, name);
-                g.SetRowData(r, path);
-            } else {
-                const exchange::PriceListHeaderRecord h = header->PriceList();
-                using PL = exchange::PriceListHeaderRecord;
-                QString code = h.producer;
-                QString desc = GetProducerDescription(code);
-                if (desc.isEmpty())
-                    desc = name;
-                r = appendRow(g, {name, desc, size, modified});
-                QString number = h.number;
-                QString date = h.effectiveDate;
-                QString vat = h.vat;
-                const bool loaded = IsPriceListLoaded(code, number, date, vat).toInt() == 1;
-                if (loaded)
-                    g.SetTextMatrix(r, 4, QStringLiteral("True"));
-                colourRow(iIndex, r, loaded ? kGreen : kWhite);
-                const std::string_view rec = header->header;
-                g.SetTextMatrix(r, 6, QStringLiteral("Marca ") + code + QStringLiteral(" - listino nr ") + number
-                                          + QStringLiteral(" - decorrenza ") + date);
-                g.SetTextMatrix(r, 7, code);
-                g.SetTextMatrix(r, 8, exchange::RawField(rec, PL::Producer));
-                g.SetTextMatrix(r, 9, exchange::RawField(rec, PL::Number));
-                g.SetTextMatrix(r, 10, dayMonthYear(exchange::RawField(rec, PL::EffectiveDate)));
-                g.SetTextMatrix(r, 11, dayMonthYear(exchange::RawField(rec, PL::LastChange)));
-                g.SetTextMatrix(r, 12, exchange::RawField(rec, PL::Description));
-                g.SetTextMatrix(r, 13, exchange::RawField(rec, PL::Version));
-                g.SetTextMatrix(r, 14, name);
-                g.SetRowData(r, path);
-            }
+            producers << (priceLists ? header->PriceList().producer : header->FirstFamily().producer);
+            listed.push_back({name, std::move(*header)});
+        }
+    }
+    const FolderLookups lookups(std::int16_t(iIndex), producers);
+
+    int r = 0;
+    for (const Listed& file : listed) {
+        const QString& name = file.name;
+        const QString path = ImportFolder + name;
+        const QFileInfo info(path);
+        const QString size = QString::number(double(info.size()) / 1024.0, 'g', 15);
+        const QString modified = info.lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        if (!priceLists) {
+            const QString code = file.header.FirstFamily().producer;
+            const bool loaded = lookups.FamilyLoaded(code);
+            QString desc = lookups.ProducerDescription(code);
+            if (desc.isEmpty())
+                desc = name;
+            r = appendRow(g, {name, desc, size, modified, QStringLiteral("0"), QStringLiteral("0"),
+                              QStringLiteral("Sigla: ") + code + QStringLiteral(" Versione: ")
+                                  + file.header.Family().version});
+            if (loaded)
+                g.SetTextMatrix(r, 4, QStringLiteral("True"));
+            colourRow(iIndex, r, loaded ? kGreen : kWhite);
+            g.SetTextMatrix(r, 7, code);
+            g.SetTextMatrix(r, 8, name);
+            g.SetRowData(r, path);
+        } else {
+            const exchange::PriceListHeaderRecord h = file.header.PriceList();
+            using PL = exchange::PriceListHeaderRecord;
+            const QString& code = h.producer;
+            QString desc = lookups.ProducerDescription(code);
+            if (desc.isEmpty())
+                desc = name;
+            r = appendRow(g, {name, desc, size, modified});
+            const QString& number = h.number;
+            const QString& date = h.effectiveDate;
+            const bool loaded = lookups.PriceListLoaded(code, number, date, h.vat);
+            if (loaded)
+                g.SetTextMatrix(r, 4, QStringLiteral("True"));
+            colourRow(iIndex, r, loaded ? kGreen : kWhite);
+            const std::string_view rec = file.header.header;
+            g.SetTextMatrix(r, 6, QStringLiteral("Marca ") + code + QStringLiteral(" - listino nr ") + number
+                                      + QStringLiteral(" - decorrenza ") + date);
+            g.SetTextMatrix(r, 7, code);
+            g.SetTextMatrix(r, 8, exchange::RawField(rec, PL::Producer));
+            g.SetTextMatrix(r, 9, exchange::RawField(rec, PL::Number));
+            g.SetTextMatrix(r, 10, dayMonthYear(exchange::RawField(rec, PL::EffectiveDate)));
+            g.SetTextMatrix(r, 11, dayMonthYear(exchange::RawField(rec, PL::LastChange)));
+            g.SetTextMatrix(r, 12, exchange::RawField(rec, PL::Description));
+            g.SetTextMatrix(r, 13, exchange::RawField(rec, PL::Version));
+            g.SetTextMatrix(r, 14, name);
+            g.SetRowData(r, path);
         }
         if (g.Rows() % 25 == 0) {
             // The window closed meanwhile, or a newer fill of this list ran
@@ -619,8 +632,10 @@ void frmImport::InitializeList(std::int32_t iIndex)
 
     g.SetColHidden(4, true);
     g.AutoSize(0, g.Cols() - 1);
-    filling_[k] = false;
+    // The cursor row's details are shown once, below, not also by the row
+    // change.
     g.SetRow(1);
+    filling_[k] = false;
     ShowProducerDetails(std::int16_t(iIndex));
 }
 

@@ -93,7 +93,7 @@ QString RunStatements(const QString& driver, const QString& database, const QStr
     return run(t.db(), statements);
 }
 
-QString CreatePostgresDatabase(const QString& name)
+QString CreatePostgresDatabase(const QString& name, const QString& options)
 {
     const QString dropped = DropPostgresDatabase(name);
     if (!dropped.isEmpty())
@@ -102,7 +102,7 @@ QString CreatePostgresDatabase(const QString& name)
         TempDb admin(QStringLiteral("QPSQL"), QStringLiteral("postgres"));
         if (!admin.error().isEmpty())
             return admin.error();
-        const QString err = run(admin.db(), {QStringLiteral("CREATE DATABASE %1").arg(name)});
+        const QString err = run(admin.db(), {QStringLiteral("CREATE DATABASE %1 %2").arg(name, options)});
         if (!err.isEmpty())
             return err;
     }

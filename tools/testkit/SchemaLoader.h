@@ -15,8 +15,9 @@ QStringList SchemaStatements(const QString& scriptPath);
 QString CreateSqliteDatabase(const QString& path);
 
 // Creates a PostgreSQL database `name` (through libpq's defaults: PGHOST...)
-// from db/postgres.sql, dropping any database of that name first.
-QString CreatePostgresDatabase(const QString& name);
+// from db/postgres.sql, dropping any database of that name first. options
+// follow CREATE DATABASE name (for instance a template and a locale).
+QString CreatePostgresDatabase(const QString& name, const QString& options = {});
 QString DropPostgresDatabase(const QString& name);
 // True when a PostgreSQL server answers with libpq's defaults.
 bool PostgresReachable();

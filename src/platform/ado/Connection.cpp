@@ -213,10 +213,25 @@ Error statementError(const QSqlError& error, const QString& sql)
     return e;
 }
 
+namespace {
+quint64 statementsRun = 0;
+}
+
+quint64 StatementsRun()
+{
+    return statementsRun;
+}
+
+void countStatement()
+{
+    ++statementsRun;
+}
+
 void execBound(QSqlQuery& query, const QVariantList& params, const QString& sqlForMessage)
 {
     for (qsizetype i = 0; i < params.size(); ++i)
         query.bindValue(int(i), params[i]);
+    countStatement();
     if (!query.exec())
         throw statementError(query.lastError(), sqlForMessage);
 }
@@ -287,6 +302,7 @@ int Connection::Execute(const QString& sql, const QVariantList& params, int)
     if (params.isEmpty()) {
         // Without values there is nothing to bind, and some statements
         // (definitions on PostgreSQL) cannot be prepared at all.
+        countStatement();
         if (!query.exec(sql))
             throw statementError(query.lastError(), sql);
         return query.numRowsAffected();
@@ -312,6 +328,7 @@ void Connection::BeginTrans()
     if (entry.inTransaction)
         throw Error(QStringLiteral("Una transazione è già in corso su questo database."));
     QSqlDatabase db = database();
+    countStatement();
     if (db.driverName() == QLatin1String("QSQLITE")) {
         // A deferred transaction reads the schema first and upgrades to a
         // write later; SQLite refuses that upgrade at once, without the busy
@@ -332,6 +349,7 @@ void Connection::CommitTrans()
     requireOpen();
     PoolEntry& entry = pool()[poolName_];
     QSqlDatabase db = database();
+    countStatement();
     if (!db.commit()) {
         QString msg = databaseMessage(db.lastError());
         if (!entry.file.isEmpty() && identityOf(entry.file) != entry.identity)
@@ -355,6 +373,7 @@ void Connection::RollbackTrans()
     // Statements still active would keep SQLite from rolling back.
     for (auto& [sql, query] : entry.statements)
         query->finish();
+    countStatement();
     const bool ok = db.rollback();
     entry.inTransaction = false;
     ownsTransaction_ = false;

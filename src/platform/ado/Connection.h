@@ -74,4 +74,11 @@ Error statementError(const QSqlError& error, const QString& sql);
 // Runs a prepared query with its values bound; throws ado::Error on failure.
 void execBound(QSqlQuery& query, const QVariantList& params, const QString& sqlForMessage);
 
+// The statements this layer has sent to a database since the program
+// started, each one a round trip to a server: benchmarks count with it what a
+// window's action costs at a distance.
+quint64 StatementsRun();
+// Counts one statement sent (the layer's own statement paths call it).
+void countStatement();
+
 } // namespace ado

@@ -69,6 +69,7 @@ void Recordset::loadTableColumns(const QString& table)
     const QString tableName = db.driver()->isIdentifierEscaped(table, QSqlDriver::TableName)
                                   ? table
                                   : (ActiveConnection->IsPostgres() ? table.toLower() : table);
+    countStatement(); // the driver asks the catalogue
     const QSqlRecord record = db.record(tableName);
     if (record.isEmpty()) {
         // A lost connection answers with no columns too: the database's own
@@ -136,6 +137,7 @@ void Recordset::fetch()
     if (Parameters.isEmpty()) {
         own.emplace(ActiveConnection->database());
         own->setForwardOnly(true);
+        countStatement();
         if (!own->exec(Source))
             throw statementError(own->lastError(), Source);
         q = &*own;

@@ -1,6 +1,7 @@
 #include "platform/ado/SearchPattern.h"
 
 #include "platform/ado/Connection.h"
+#include "platform/ado/Error.h"
 
 namespace ado::search {
 namespace {
@@ -77,6 +78,20 @@ QString sqlLike(const QString& typed)
     return out;
 }
 
+// A text that no database kind takes as a pattern: SQLite ends the pattern at
+// a NUL and PostgreSQL refuses the value.
+void requireSearchable(const QString& typed)
+{
+    if (typed.contains(QChar(u'\0')))
+        throw Error(QStringLiteral("Il testo da cercare contiene un carattere nullo, che non si può cercare: "
+                                   "toglierlo e ripetere la ricerca."));
+    if (typed.size() > MaxTypedLength)
+        throw Error(QStringLiteral("Il testo da cercare è troppo lungo (%1 caratteri): se ne possono cercare al "
+                                   "massimo %2.")
+                        .arg(typed.size())
+                        .arg(MaxTypedLength));
+}
+
 } // namespace
 
 Dialect dialectOf(const Connection& connection)
@@ -86,8 +101,9 @@ Dialect dialectOf(const Connection& connection)
 
 Condition matches(Dialect dialect, const QString& column, const QString& typed)
 {
+    requireSearchable(typed);
     if (dialect == Dialect::Sql)
-        return {column + QStringLiteral(" ILIKE ?"), sqlLike(typed)};
+        return {column + QStringLiteral(" COLLATE \"und-x-icu\" ILIKE ?"), sqlLike(typed)};
     if (hasOtherCasedLetter(typed))
         return {column + QStringLiteral(" GLOB ?"), accessGlob(typed)};
     return {column + QStringLiteral(" LIKE ? ESCAPE '\\'"), accessLike(typed)};

@@ -21,9 +21,14 @@ class Connection;
 //    run of characters and '_' for exactly one; a backslash makes the next
 //    character match itself ("\%" a percent sign, "\\" a backslash), and a
 //    backslash at the very end matches itself. '*', '?' and every other
-//    character match themselves. Letter case is ignored (ILIKE).
+//    character match themselves. Letter case is ignored (ILIKE), accented
+//    letters included, under ICU's root collation: the database's own
+//    character type (LC_CTYPE C folds A-Z only) does not decide it.
 //
 // Nothing is added to the text: without wildcards the whole cell must match.
+// A text no database kind can take as a pattern (a NUL character, or longer
+// than MaxTypedLength) is refused with an ado::Error in Italian, never
+// passed on to be cut short or rejected with the statement.
 namespace search {
 
 enum class Dialect { Access, Sql };
@@ -37,7 +42,14 @@ struct Condition {
     QString value;
 };
 
-// The condition that column matches what the user typed.
+// The longest search text taken. SQLite refuses a LIKE or GLOB pattern over
+// 50,000 bytes, and on the Access kind a letter becomes a class of its cases
+// (up to eleven bytes); no cell searched is longer than a few dozen
+// characters, so a longer text could never match anyway.
+inline constexpr int MaxTypedLength = 1000;
+
+// The condition that column matches what the user typed; throws ado::Error
+// for a text that cannot be searched.
 Condition matches(Dialect dialect, const QString& column, const QString& typed);
 
 } // namespace search

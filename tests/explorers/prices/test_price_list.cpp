@@ -3,15 +3,18 @@
 // interrupted by others, on SQLite and PostgreSQL.
 #include "PriceExplorerFixture.h"
 
+#include "platform/ado/Connection.h"
 #include "platform/ado/SearchPattern.h"
 #include "shell/Globals.h"
 #include "shell/Windows.h"
+#include "testkit/SchemaLoader.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 
 using namespace vqtest;
 
@@ -256,6 +259,15 @@ TEST_P(PriceList, NoValuesForAnEmptySearchAndForASearchWithinNoNode)
 
 TEST_P(PriceList, SearchPatternsOfEachKind)
 {
+    // On PostgreSQL the letter case of accented letters is ignored whatever
+    // the database's character type: here the one that folds A-Z only.
+    if (GetParam() == Engine::Postgres) {
+        ado::closeAllPooledConnections();
+        ASSERT_EQ(testkit::CreatePostgresDatabase(ws.dbFileName().chopped(4),
+                                                  "TEMPLATE template0 LC_COLLATE 'C' LC_CTYPE 'C'"),
+                  "");
+        ASSERT_EQ(ws.Scalar("SELECT datctype FROM pg_database WHERE datname = current_database()").toString(), "C");
+    }
     producer("ABC", "Alfa");
     const qlonglong id = priceList("ABC");
     const char* descriptions[] = {"Sconto 50% netto", "Sconto 50 netto", "CAVO_1", "CAVOX1", "presa Bianca", "PRESA NERA",
@@ -304,6 +316,28 @@ TEST_P(PriceList, SearchPatternsOfEachKind)
     EXPECT_EQ(found(any + QString::fromUtf8("città") + any), QStringList({QString::fromUtf8("CITTÀ [NUOVA]")}));
     EXPECT_EQ(found(QString::fromUtf8("città [nuova]")), QStringList({QString::fromUtf8("CITTÀ [NUOVA]")}));
     EXPECT_EQ(found("' OR 1=1 --"), QStringList());
+    // Texts no database takes as a pattern are refused in words, never cut
+    // short into another search nor shown with the statement.
+    const struct {
+        QString typed;
+        const char* message;
+    } refused[] = {
+        {any + QChar(u'\0') + any, "Il testo da cercare contiene un carattere nullo, che non si può cercare: "
+                                    "toglierlo e ripetere la ricerca."},
+        {QString(10000, QChar(0xE0)), "Il testo da cercare è troppo lungo (10000 caratteri): se ne possono cercare "
+                                      "al massimo 1000."},
+    };
+    for (const auto& r : refused) {
+        ws.ui().messages.clear();
+        w->TxtCerca->setText(r.typed);
+        w->cmdFilter->click(); // as the user does: the window's guard shows the message
+        ASSERT_EQ(ws.ui().messages.size(), 1u);
+        EXPECT_EQ(ws.ui().messages[0].prompt, QString::fromUtf8(r.message));
+        EXPECT_EQ(list().Rows(), 1);
+        EXPECT_FALSE(w->isBusy());
+        EXPECT_EQ(ws.ui().ScreenMousePointer(), ui::vbDefault);
+    }
+    EXPECT_EQ(found(QString(1000, QChar(0xE0))), QStringList()) << "the longest text taken is searched";
     // The product code is searched too.
     EXPECT_EQ(found("c0" + QString(GetParam() == Engine::Sqlite ? "?" : "_")).size(), 10);
     EXPECT_EQ(found("c1" + QString(GetParam() == Engine::Sqlite ? "?" : "_")).size(), 4);
@@ -485,10 +519,10 @@ TEST(SearchPattern, EachKindTranslatesItsOwnWildcards)
     EXPECT_EQ(access("50%_[x]#\\y"), "C LIKE ? ESCAPE '\\' | 50\\%\\_[x]#\\\\y");
     EXPECT_EQ(access(QString::fromUtf8("*perchè [1]?")), QString::fromUtf8("C GLOB ? | *[pP][eE][rR][cC][hH][èÈ] [[]1]?"));
     EXPECT_EQ(access(QString::fromUtf8("ǅ%_")), QString::fromUtf8("C GLOB ? | [ǆǄǅ]%_"));
-    EXPECT_EQ(sql("*a?b%_"), "C ILIKE ? | *a?b%_");
-    EXPECT_EQ(sql("a\\"), "C ILIKE ? | a\\\\");
-    EXPECT_EQ(sql("a\\\\"), "C ILIKE ? | a\\\\");
-    EXPECT_EQ(sql("a\\%"), "C ILIKE ? | a\\%");
+    EXPECT_EQ(sql("*a?b%_"), "C COLLATE \"und-x-icu\" ILIKE ? | *a?b%_");
+    EXPECT_EQ(sql("a\\"), "C COLLATE \"und-x-icu\" ILIKE ? | a\\\\");
+    EXPECT_EQ(sql("a\\\\"), "C COLLATE \"und-x-icu\" ILIKE ? | a\\\\");
+    EXPECT_EQ(sql("a\\%"), "C COLLATE \"und-x-icu\" ILIKE ? | a\\%");
 }
 
 } // namespace
