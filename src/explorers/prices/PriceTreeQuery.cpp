@@ -95,21 +95,20 @@ PriceTreeQuery::PriceTreeQuery(std::int32_t familyViewMode)
 {
 }
 
-QString PriceTreeQuery::familySelect(bool onePriceList) const
+QString PriceTreeQuery::familySelect(const QString& articlesWhere) const
 {
     // Families are taken by code alone, one node per distinct code, brand and
     // description, ordered by description. The distinct pairs of price list
     // and family code are found first, so that the join meets a few thousand
     // pairs instead of every article.
     const QString table = familyViewMode_ == 1 ? QStringLiteral("FAM_STATISTICHE") : QStringLiteral("FAM_SCONTI");
-    const QString where = onePriceList ? QStringLiteral(" WHERE ARTICOLI_TEMP.IdListino = ?") : QString();
     return QStringLiteral("SELECT d.IdListino, d.FAM, f.MARCA_PRODUTTORE, f.DESCRIZIONE FROM "
                           "(SELECT DISTINCT ARTICOLI_TEMP.IdListino AS IdListino, ARTICOLI_TEMP.%1 AS FAM "
                           "FROM ARTICOLI_TEMP%2) d "
                           "INNER JOIN %1 f ON d.FAM = f.CODICE "
                           "GROUP BY d.IdListino, d.FAM, f.MARCA_PRODUTTORE, f.DESCRIZIONE "
                           "ORDER BY d.IdListino, f.DESCRIZIONE, d.FAM, f.MARCA_PRODUTTORE")
-        .arg(table, where);
+        .arg(table, articlesWhere);
 }
 
 std::vector<ProducerNode> PriceTreeQuery::WholeTree() const
@@ -122,9 +121,7 @@ std::vector<ProducerNode> PriceTreeQuery::WholeTree() const
     if (producerRows.empty())
         return producers;
 
-    QHash<QString, std::vector<FamilyNode>> familiesByList;
-    for (const QVariantList& row : rowsOf(familySelect(false)))
-        familiesByList[idText(row.value(0))].push_back({text(row.value(1)), text(row.value(3))});
+    const QHash<QString, std::vector<FamilyNode>> familiesByList = familiesByPriceList();
 
     QHash<QString, std::vector<PriceListNode>> listsByProducer;
     for (const QVariantList& row :
@@ -147,12 +144,18 @@ std::vector<ProducerNode> PriceTreeQuery::WholeTree() const
 
 std::vector<PriceListNode> PriceTreeQuery::PriceListsOf(const QString& producerCode) const
 {
+    // The families of all the producer's price lists in one statement, not
+    // one per price list.
+    const QHash<QString, std::vector<FamilyNode>> familiesByList = familiesByPriceList(
+        QStringLiteral(" WHERE ARTICOLI_TEMP.IdListino IN (SELECT ARTICOLI_TEMP_TES.IdListino FROM ARTICOLI_TEMP_TES "
+                       "WHERE ARTICOLI_TEMP_TES.PRODUTTORE = ?)"),
+        {producerCode});
     std::vector<PriceListNode> lists;
     for (const QVariantList& row :
          rowsOf(kPriceListColumns + QStringLiteral(" WHERE ARTICOLI_TEMP_TES.PRODUTTORE = ? ORDER BY ARTICOLI_TEMP_TES.IdListino"),
                 {producerCode})) {
         PriceListNode list = priceListOf(row);
-        list.families = FamiliesOf(list.idListino);
+        list.families = familiesByList.value(idText(list.idListino));
         lists.push_back(std::move(list));
     }
     return lists;
@@ -160,9 +163,15 @@ std::vector<PriceListNode> PriceTreeQuery::PriceListsOf(const QString& producerC
 
 std::vector<FamilyNode> PriceTreeQuery::FamiliesOf(const QVariant& idListino) const
 {
-    std::vector<FamilyNode> families;
-    for (const QVariantList& row : rowsOf(familySelect(true), {idListino}))
-        families.push_back({text(row.value(1)), text(row.value(3))});
+    return familiesByPriceList(QStringLiteral(" WHERE ARTICOLI_TEMP.IdListino = ?"), {idListino}).value(idText(idListino));
+}
+
+QHash<QString, std::vector<FamilyNode>> PriceTreeQuery::familiesByPriceList(const QString& articlesWhere,
+                                                                          const QVariantList& values) const
+{
+    QHash<QString, std::vector<FamilyNode>> families;
+    for (const QVariantList& row : rowsOf(familySelect(articlesWhere), values))
+        families[idText(row.value(0))].push_back({text(row.value(1)), text(row.value(3))});
     return families;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -60,7 +61,12 @@ public:
     std::vector<FamilyNode> FamiliesOf(const QVariant& idListino) const;
 
 private:
-    QString familySelect(bool onePriceList) const;
+    // The families of the price lists the articles' condition picks (none:
+    // all of them), by price list.
+    QString familySelect(const QString& articlesWhere) const;
+    // Its rows as family nodes by price list (IdListino as text).
+    QHash<QString, std::vector<FamilyNode>> familiesByPriceList(const QString& articlesWhere = QString(),
+                                                              const QVariantList& values = {}) const;
 
     std::int32_t familyViewMode_;
 };
