@@ -1,7 +1,10 @@
 // Makes the demo workspace: settings file, a SQLite database made from db/
 // with a few invented producers, an import folder with exchange files of the
 // three kinds, the toolbar icons and some article pictures.
-//   vq_make_demo FOLDER RESOURCES
+//   vq_make_demo FOLDER RESOURCES [--postgres NAME]
+// With --postgres the same workspace uses the PostgreSQL database NAME
+// instead, reached with libpq's defaults (PGHOST, PGPORT, PGUSER, ...): an
+// empty database already made from db/postgres.sql (scripts/pg-demo makes it).
 #include "import/ExchangeImporter.h"
 #include "platform/ado/Connection.h"
 #include "platform/ui/FakeServices.h"
@@ -197,8 +200,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: vq_make_demo FOLDER RESOURCES\n");
+    const bool postgres = argc == 5 && QByteArray(argv[3]) == "--postgres";
+    if (argc != 3 && !postgres) {
+        std::fprintf(stderr, "usage: vq_make_demo FOLDER RESOURCES [--postgres NAME]\n");
         return 2;
     }
     const QString root = slash(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
@@ -206,10 +210,16 @@ int main(int argc, char** argv)
     QDir().mkpath(root + QStringLiteral("import"));
     QDir().mkpath(root + QStringLiteral("img"));
 
-    const QString db = QStringLiteral("quira.sqlite");
-    if (const QString err = CreateSqliteDatabase(root + db); !err.isEmpty()) {
-        std::fprintf(stderr, "database: %s\n", qPrintable(err));
-        return 1;
+    // The settings' database: for PostgreSQL no folder, and the name followed
+    // by a four-character extension that the connection drops.
+    const QString pgName = postgres ? QString::fromLocal8Bit(argv[4]) : QString();
+    const QString dbFolder = postgres ? QString() : root;
+    const QString db = postgres ? pgName + QStringLiteral(".sql") : QStringLiteral("quira.sqlite");
+    if (!postgres) {
+        if (const QString err = CreateSqliteDatabase(root + db); !err.isEmpty()) {
+            std::fprintf(stderr, "database: %s\n", qPrintable(err));
+            return 1;
+        }
     }
     QStringList inserts;
     int n = 0;
@@ -225,7 +235,9 @@ int main(int argc, char** argv)
         ++n;
     }
     inserts << QStringLiteral("INSERT INTO PRODUTTORI (PRODUTTORE, DESC_PRODUTTORE) VALUES ('MRS', 'Morsetti Brenna & Figli')");
-    if (const QString err = RunStatements(QStringLiteral("QSQLITE"), root + db, inserts); !err.isEmpty()) {
+    if (const QString err = postgres ? RunStatements(QStringLiteral("QPSQL"), pgName, inserts)
+                                     : RunStatements(QStringLiteral("QSQLITE"), root + db, inserts);
+        !err.isEmpty()) {
         std::fprintf(stderr, "producers: %s\n", qPrintable(err));
         return 1;
     }
@@ -258,12 +270,12 @@ int main(int argc, char** argv)
     }
 
     QByteArray ini = "[QUIRA]\r\n";
-    ini += "PATHDB=" + root.toUtf8() + "\r\n";
+    ini += "PATHDB=" + dbFolder.toUtf8() + "\r\n";
     ini += "NOMEDB=" + db.toUtf8() + "\r\n";
     ini += "NOMEFILE=listino.txt\r\nNOMEFILESCONTI=sconti.txt\r\nNOMEFILESTATISTICHE=statistiche.txt\r\n";
     ini += "PATHIMG=" + img.toUtf8() + "\r\n";
     ini += "PATHFILE=" + import.toUtf8() + "\r\n";
-    ini += "VIS=0\r\nConnection=ACCESS2000\r\n";
+    ini += postgres ? "VIS=0\r\nConnection=SQL\r\n" : "VIS=0\r\nConnection=ACCESS2000\r\n";
     writeOrDie(root + QStringLiteral("LORP.INI"), ini);
 
     // Some files loaded already, so the lists show every state and the
@@ -272,7 +284,7 @@ int main(int argc, char** argv)
     {
         ui::FakeServicesScope services;
         services->appPath = root.chopped(1);
-        DbFolder = root;
+        DbFolder = dbFolder;
         DbFileName = db;
         ImportFolder = import;
         DemoImportWindow window;
