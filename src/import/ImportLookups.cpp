@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 // Opens LookupRecordset on a fresh connection with the statement and values.
@@ -43,10 +45,12 @@ std::vector<QStringList> lookupRows(const QString& sql, const QVariantList& valu
 // Producer codes in one statement: up to this many as bound values of an IN
 // list (well within what either engine binds); a folder of more producers is
 // answered from the whole table, still in one statement.
-constexpr int kCodesInOneList = 1000;
+constexpr int kCodesInOneList = 1024;
 
 // " WHERE column IN (?, ...)" for the distinct codes, with its values; nothing
-// when there are too many to list.
+// when there are too many to list. The list is padded to a power of two by
+// repeating a code, so that the statements prepared and kept for reuse are
+// a few, whatever the folders listed.
 QString whereProducerIn(const QString& column, const QStringList& producers, QVariantList& values)
 {
     const QStringList codes = QSet<QString>(producers.begin(), producers.end()).values();
@@ -54,9 +58,12 @@ QString whereProducerIn(const QString& column, const QStringList& producers, QVa
         return QString();
     if (codes.isEmpty())
         return QStringLiteral(" WHERE 1 = 0");
+    qsizetype marksWanted = 1;
+    while (marksWanted < codes.size())
+        marksWanted *= 2;
     QStringList marks;
-    for (const QString& code : codes) {
-        values << code;
+    for (qsizetype i = 0; i < marksWanted; ++i) {
+        values << codes.at(std::min(i, codes.size() - 1));
         marks << QStringLiteral("?");
     }
     return QStringLiteral(" WHERE ") + column + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + u')';
