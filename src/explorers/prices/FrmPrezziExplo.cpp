@@ -257,6 +257,9 @@ bool FrmPrezziExplo::eventFilter(QObject* watched, QEvent* event)
 void FrmPrezziExplo::Form_Load()
 {
     ImageFolder = GetIni(QStringLiteral("QUIRA"), QStringLiteral("PATHIMG"));
+    // A new view mode chosen in "Opzioni" meanwhile waits for the window to
+    // be opened again: the caption, the tree and the lists must agree.
+    viewMode_ = FamilyViewMode;
     NoDataFlag = false;
     ArticleLevel = 4;
     InitControls();
@@ -268,9 +271,8 @@ void FrmPrezziExplo::Form_Load()
     grid::FlexGrid& t = tree();
     for (int r = 1; r < t.Rows(); ++r)
         t.SetIsCollapsed(r, grid::flexOutlineCollapsed);
-    setWindowTitle(kCaption + (FamilyViewMode == 0 ? QStringLiteral(" - Visualizzazione per famiglie di sconto")
+    setWindowTitle(kCaption + (viewMode_ == 0 ? QStringLiteral(" - Visualizzazione per famiglie di sconto")
                                                    : QStringLiteral(" - Visualizzazione per famiglie statistiche")));
-    textField_.clear();
 }
 
 void FrmPrezziExplo::ShowFirstLevel()
@@ -286,7 +288,7 @@ void FrmPrezziExplo::ShowFirstLevel()
     t.SetRowPicture(0, imgFolder);
     t.SetIsSubtotal(0, true);
 
-    const std::vector<prices::ProducerNode> producers = prices::PriceTreeQuery(FamilyViewMode).WholeTree();
+    const std::vector<prices::ProducerNode> producers = prices::PriceTreeQuery(viewMode_).WholeTree();
     if (producers.empty()) {
         ui::services().MsgBox(kNoValues, ui::vbCritical, windowTitle());
         NoDataFlag = true;
@@ -322,7 +324,7 @@ void FrmPrezziExplo::ExpandRow(std::int32_t r)
     if (r < 0 || r >= t.Rows())
         return;
     const int level = t.RowOutlineLevel(r);
-    const prices::PriceTreeQuery query(FamilyViewMode);
+    const prices::PriceTreeQuery query(viewMode_);
     int p = r + 1;
     const int rowsBefore = t.Rows();
     const auto insertNode = [&](const QString& text, const QString& key, int nodeLevel) {
@@ -492,7 +494,7 @@ void FrmPrezziExplo::fillNodeList(int generation)
     ui::services().SetWindowMousePointer(this, ui::vbHourglass);
 
     const int level = t.RowOutlineLevel(t.RowSel());
-    const prices::ArticleListQuery query(FamilyViewMode);
+    const prices::ArticleListQuery query(viewMode_);
     if (level < ArticleLevel && level == 1) {
         // The producer's price-list headers, row by row.
         ListMode = 0;
@@ -586,7 +588,7 @@ void FrmPrezziExplo::fillSearch(bool visible, int generation)
         }
         scope.idListino = idListinoOf(key);
     }
-    const ado::RecordsetPtr found = prices::ArticleListQuery(FamilyViewMode).Search(typed, scope);
+    const ado::RecordsetPtr found = prices::ArticleListQuery(viewMode_).Search(typed, scope);
     if (found->RecordCount() == 0) {
         showNoValues();
         found->Close();

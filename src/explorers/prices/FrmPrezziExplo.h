@@ -138,10 +138,12 @@ private:
     // After a deletion: the look, the tree and the list from the database.
     void rebuildAfterDeletion();
 
+    // The family view mode in force when the window opened (FamilyViewMode):
+    // kept for its caption, tree, lists and searches until it is closed.
+    std::int32_t viewMode_ = 0;
     bool busy_ = false;
     int sortColumn_ = -1;
     bool sortDescending_ = false;
-    QString textField_;
     ListTypeAhead typeAhead_;
     std::unique_ptr<ArticleDetailPanel> detail_;
 };
