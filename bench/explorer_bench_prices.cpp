@@ -128,8 +128,8 @@ void selectRow(FrmPrezziExplo& w, int row)
     w.tree().userClick();
 }
 
-// A price list of the largest size the design knows, loaded afresh for
-// each run under its own producer.
+// A price list of 32,767 articles, the longest the exchange files are
+// expected to hold, loaded afresh for each run under its own producer.
 void loadListToDelete()
 {
     OpenConnection(DbLocation());

@@ -27,7 +27,9 @@ int main(int argc, char* argv[])
     int rc = 0;
     {
         Main frame;
-        frame.show();
+        // The frame takes the whole screen: the explorers' lists, laid out in
+        // twips, then show every column whole on a screen 1280 pixels wide.
+        frame.showMaximized();
         rc = QApplication::exec();
     }
     ado::closeAllPooledConnections();

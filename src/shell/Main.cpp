@@ -190,7 +190,7 @@ void Main::MDIForm_Load()
 
 void Main::MakeToolbarFlat(ui::Toolbar* toolbar)
 {
-    // Inverts the flat style, as the original did on a toolbar made without it.
+    // Inverts the flat style: the toolbar is made without it, so it ends flat.
     toolbar->SetFlat(!toolbar->Flat());
 }
 

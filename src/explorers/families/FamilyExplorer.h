@@ -63,7 +63,7 @@ protected:
     void InitFamilyListColumns();
     void RunArticleLookup();
     void LookupArticleField();
-    // Step 7 of the layout: what a window does while list rows are selected.
+    // What a window's layout adds while list rows are selected.
     virtual void layoutWhileRowsSelected() {}
 
     const FamilyWindowTraits traits_;

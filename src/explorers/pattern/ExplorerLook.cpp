@@ -38,6 +38,9 @@ void ApplyListLook(grid::FlexGrid& list, int cols, int setting41, int setting61)
 {
     list.SetCols(cols);
     list.SetRows(1);
+    // Widths given to the list's previous layout do not carry over.
+    for (int c = 0; c < cols; ++c)
+        list.SetColWidth(c, -1);
     list.SetFixedCols(0);
     list.SetFixedRows(1);
     list.SetBorderStyle(0);

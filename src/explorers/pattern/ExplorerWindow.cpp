@@ -2,6 +2,7 @@
 
 #include "platform/grid/CellFormat.h"
 #include "platform/grid/FlexGridView.h"
+#include "platform/ui/Pictures.h"
 #include "platform/ui/Services.h"
 #include "platform/ui/Twips.h"
 #include "shell/Guard.h"
@@ -15,7 +16,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QResizeEvent>
-#include <QStyle>
 
 #include <cmath>
 
@@ -46,9 +46,8 @@ ExplorerWindow::ExplorerWindow(ExplorerTexts texts, QWidget* parent)
     picDrag->installEventFilter(this);
 
     // The tree's own pictures: a folder for the root, a page for every node.
-    const QStyle* st = style();
-    imgFolder = st->standardIcon(QStyle::SP_DirIcon).pixmap(16, 16);
-    imgFile = st->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16);
+    imgFolder = ui::pictures::Folder();
+    imgFile = ui::pictures::File();
 
     ui::twips::Move(fgTree, 50, 600, 4000, 5000);
     ui::twips::Move(fgList, 4150, 600, 6000, 5000);

@@ -88,8 +88,8 @@ public:
     bool isUnloaded() const;
 
 protected:
-    // Step 5 of the placeholder expansion: loads the node whose placeholder
-    // row was just removed. Most windows fill its children.
+    // Loads a node on its first expansion, once its placeholder row has been
+    // removed. Most windows fill in its children here.
     virtual void LoadCollapsedNode(int row) { ExpandRow(row); }
 
     // The text after the first "-" of a producer node's text, leading blanks
@@ -108,10 +108,6 @@ protected:
     // Yields to the event loop; false when the fill must stop.
     bool yieldDuringFill(int generation);
 
-    // One fill of the list that yields to the event loop. Made when the fill
-    // starts: the hourglass shows and the list stops painting. However the
-    // fill ends (finished, empty, failed), painting and the pointer come
-    // back, unless a newer fill has taken the list over meanwhile.
     // While the tree is built its rows move under the cursor; the row-change
     // handlers leave the list alone until the tree stands.
     class TreeBuild
@@ -131,6 +127,10 @@ protected:
     };
     bool buildingTree() const { return buildingTree_; }
 
+    // One fill of the list that yields to the event loop. Made when the fill
+    // starts: the hourglass shows and the list stops painting. However the
+    // fill ends (finished, empty, failed), painting and the pointer come
+    // back, unless a newer fill has taken the list over meanwhile.
     class ListFill
     {
     public:

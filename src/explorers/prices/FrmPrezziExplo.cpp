@@ -10,6 +10,8 @@
 #include "platform/ado/Error.h"
 #include "platform/grid/CellFormat.h"
 #include "platform/grid/FlexGridView.h"
+#include "platform/ui/ButtonCaptions.h"
+#include "platform/ui/Pictures.h"
 #include "platform/ui/Services.h"
 #include "platform/ui/TabStrip.h"
 #include "platform/ui/Twips.h"
@@ -20,13 +22,12 @@
 #include "shell/Windows.h"
 
 #include <QEvent>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -56,49 +57,9 @@ constexpr int kTreeWidth = 4000;
 const char* const kArticleHeadings[9] = {"Sigla",           "Marca",      "Codice",
                                          "Descrizione",     "Prezzo Dettaglio", "Prezzo Grossista",
                                          "UM",              "Pezzi per confezione", "Seleziona"};
+// The list's header layout (a producer's price lists): headings by column.
 const char* const kHeaderHeadings[6] = {"Sigla",           "Descrizione listino", "Numero listino",
                                         "Data Decorrenza", "Data Variazione",     "Versione"};
-
-// The settings both list layouts share, from setting 24 to setting 110.
-// A magnifying glass, with a small tree mark for the search within a node.
-QIcon searchIcon(bool withinNode)
-{
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(40, 40, 40), 1.6));
-    p.setBrush(QColor(200, 225, 255));
-    p.drawEllipse(QRectF(1.5, 1.5, 8.5, 8.5));
-    p.setPen(QPen(QColor(40, 40, 40), 2.4, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
-    if (withinNode) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 128, 0));
-        p.drawRect(QRectF(1, 12, 4, 3.5));
-        p.drawRect(QRectF(1, 12, 1.2, -4));
-    }
-    return QIcon(pm);
-}
-
-// The buttons keep their designed size; when a caption would not fit in it at
-// the usual size, the row's captions are all written a little smaller.
-void fitCaptions(const std::vector<QPushButton*>& buttons)
-{
-    const int room = ui::twips::toPixelsX(kButtonWidth) - 10;
-    QFont font = buttons.front()->font();
-    for (double size = font.pointSizeF(); size >= 6.0; size -= 0.5) {
-        font.setPointSizeF(size);
-        const QFontMetrics metrics(font);
-        bool fits = true;
-        for (const QPushButton* b : buttons)
-            fits = fits && metrics.horizontalAdvance(QString(b->text()).remove(u'&')) <= room;
-        if (fits)
-            break;
-    }
-    for (QPushButton* b : buttons)
-        b->setFont(font);
-}
 
 // The text before the first "|" of a node key, and the text after it.
 QString beforeBar(const QString& key)
@@ -152,12 +113,12 @@ void FrmPrezziExplo::buildControls()
 
     cmdFilter = new QPushButton(this);
     cmdFilter->setObjectName(QStringLiteral("cmdFilter"));
-    cmdFilter->setIcon(searchIcon(false));
+    cmdFilter->setIcon(ui::pictures::Search(false));
     cmdFilter->setToolTip(QStringLiteral("Filtro su tutti gli articoli"));
     ui::twips::Move(cmdFilter, 50, kSearchTop, 400, kSearchHeight);
     cmdFilter2 = new QPushButton(this);
     cmdFilter2->setObjectName(QStringLiteral("cmdFilter2"));
-    cmdFilter2->setIcon(searchIcon(true));
+    cmdFilter2->setIcon(ui::pictures::Search(true));
     cmdFilter2->setToolTip(QStringLiteral("Filtro su tutti gli articoli visibili"));
     ui::twips::Move(cmdFilter2, 475, kSearchTop, 400, kSearchHeight);
 
@@ -171,7 +132,7 @@ void FrmPrezziExplo::buildControls()
     button(cmdDeselectAll, "cmdDeselectAll", QStringLiteral("&Deseleziona tutto"));
     button(cmdImport, "cmdImport", QStringLiteral("&Importa"));
     button(cmdExcel, "cmdExcel", QStringLiteral("Esporta E&xcel"));
-    fitCaptions({cmdDelete, cmdSelectAll, cmdDeselectAll, cmdImport, cmdExcel});
+    ui::FitCaptions({cmdDelete, cmdSelectAll, cmdDeselectAll, cmdImport, cmdExcel}, kButtonWidth);
 
     ui::twips::SetHeight(lblSelection, kSelectionHeight);
 
@@ -257,6 +218,9 @@ bool FrmPrezziExplo::eventFilter(QObject* watched, QEvent* event)
 void FrmPrezziExplo::Form_Load()
 {
     ImageFolder = GetIni(QStringLiteral("QUIRA"), QStringLiteral("PATHIMG"));
+    // A new view mode chosen in "Opzioni" meanwhile waits for the window to
+    // be opened again: the caption, the tree and the lists must agree.
+    viewMode_ = FamilyViewMode;
     NoDataFlag = false;
     ArticleLevel = 4;
     InitControls();
@@ -268,9 +232,8 @@ void FrmPrezziExplo::Form_Load()
     grid::FlexGrid& t = tree();
     for (int r = 1; r < t.Rows(); ++r)
         t.SetIsCollapsed(r, grid::flexOutlineCollapsed);
-    setWindowTitle(kCaption + (FamilyViewMode == 0 ? QStringLiteral(" - Visualizzazione per famiglie di sconto")
+    setWindowTitle(kCaption + (viewMode_ == 0 ? QStringLiteral(" - Visualizzazione per famiglie di sconto")
                                                    : QStringLiteral(" - Visualizzazione per famiglie statistiche")));
-    textField_.clear();
 }
 
 void FrmPrezziExplo::ShowFirstLevel()
@@ -286,7 +249,7 @@ void FrmPrezziExplo::ShowFirstLevel()
     t.SetRowPicture(0, imgFolder);
     t.SetIsSubtotal(0, true);
 
-    const std::vector<prices::ProducerNode> producers = prices::PriceTreeQuery(FamilyViewMode).WholeTree();
+    const std::vector<prices::ProducerNode> producers = prices::PriceTreeQuery(viewMode_).WholeTree();
     if (producers.empty()) {
         ui::services().MsgBox(kNoValues, ui::vbCritical, windowTitle());
         NoDataFlag = true;
@@ -322,7 +285,7 @@ void FrmPrezziExplo::ExpandRow(std::int32_t r)
     if (r < 0 || r >= t.Rows())
         return;
     const int level = t.RowOutlineLevel(r);
-    const prices::PriceTreeQuery query(FamilyViewMode);
+    const prices::PriceTreeQuery query(viewMode_);
     int p = r + 1;
     const int rowsBefore = t.Rows();
     const auto insertNode = [&](const QString& text, const QString& key, int nodeLevel) {
@@ -427,7 +390,10 @@ void FrmPrezziExplo::applyArticleColumns()
     l.SetColFormat(7, QStringLiteral("#,###"));
     l.SetColWidth(0, 600);
     l.SetColWidth(1, 600);
-    l.SetColWidth(2, 1300);
+    // A product code runs to 16 characters, more than 1300 twips hold in
+    // this platform's face: the column widens to the longest code listed.
+    l.AutoSize(2, 2);
+    l.SetColWidth(2, std::max(1300, l.ColWidth(2)));
     l.SetColWidth(3, 3200);
     l.SetColWidth(4, 1300);
     l.SetSetting(93, 0);
@@ -492,7 +458,7 @@ void FrmPrezziExplo::fillNodeList(int generation)
     ui::services().SetWindowMousePointer(this, ui::vbHourglass);
 
     const int level = t.RowOutlineLevel(t.RowSel());
-    const prices::ArticleListQuery query(FamilyViewMode);
+    const prices::ArticleListQuery query(viewMode_);
     if (level < ArticleLevel && level == 1) {
         // The producer's price-list headers, row by row.
         ListMode = 0;
@@ -586,7 +552,7 @@ void FrmPrezziExplo::fillSearch(bool visible, int generation)
         }
         scope.idListino = idListinoOf(key);
     }
-    const ado::RecordsetPtr found = prices::ArticleListQuery(FamilyViewMode).Search(typed, scope);
+    const ado::RecordsetPtr found = prices::ArticleListQuery(viewMode_).Search(typed, scope);
     if (found->RecordCount() == 0) {
         showNoValues();
         found->Close();

@@ -112,16 +112,24 @@ private:
     void buildControls();
     void wireHandlers();
 
-    // Layout pieces, in twips.
-    void placeFrame();                           // steps 2a to 2c
-    void placeListWithPanel(std::int16_t p);     // step 4.1
-    void placeListPlain(std::int16_t p);         // step 5.1
+    // Layout pieces, in twips; p is two pixels.
+    // The tree under the search box, the search box as wide as the tree, and
+    // the frame lblDir right of the tree with room for the buttons under it.
+    void placeFrame();
+    // The list inside the frame, shortened by the detail panel under it.
+    void placeListWithPanel(std::int16_t p);
+    // The list inside the frame, as tall as the frame allows.
+    void placeListPlain(std::int16_t p);
+    // The five buttons under the frame, right-aligned from cmdDelete.
     void placeButtonRow();
     void placeTabStripUnderList();
-    void placePictureAndDescription();           // steps 4.4 and 4.5
+    // The picture at the right edge of page 0 (never left of 5040 twips), the
+    // description up to it.
+    void placePictureAndDescription();
     void keepPageOnTabStrip();
     void hideDetailPanel();
-    void placeTail(std::int16_t p);              // step 6
+    // The status label over the list, and the splitter between tree and frame.
+    void placeTail(std::int16_t p);
 
     // The article list bound to an article result, each row given its key.
     // Returns the number of articles.
@@ -138,10 +146,12 @@ private:
     // After a deletion: the look, the tree and the list from the database.
     void rebuildAfterDeletion();
 
+    // The family view mode in force when the window opened (FamilyViewMode):
+    // kept for its caption, tree, lists and searches until it is closed.
+    std::int32_t viewMode_ = 0;
     bool busy_ = false;
     int sortColumn_ = -1;
     bool sortDescending_ = false;
-    QString textField_;
     ListTypeAhead typeAhead_;
     std::unique_ptr<ArticleDetailPanel> detail_;
 };

@@ -1,13 +1,13 @@
 #include "explorers/prototypes/PrototypeExplorerWindow.h"
 
 #include "platform/grid/FlexGridView.h"
+#include "platform/ui/Pictures.h"
 #include "platform/ui/Services.h"
 #include "platform/ui/Twips.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStyle>
 
 #include <exception>
 
@@ -47,9 +47,8 @@ PrototypeExplorerWindow::PrototypeExplorerWindow(ExplorerTexts texts, int client
     ui::twips::Move(PictureDettagli, 2400, 5000, 6000, 1455);
     PictureDettagli->hide();
 
-    const QStyle* st = style();
-    imgComputer = st->standardIcon(QStyle::SP_ComputerIcon).pixmap(16, 16);
-    imgDrive = st->standardIcon(QStyle::SP_DriveHDIcon).pixmap(16, 16);
+    imgComputer = ui::pictures::Computer();
+    imgDrive = ui::pictures::Drive();
 
     ui::twips::SetWidth(fgTree, 2340);
     ui::twips::SetHeight(lblSelection, 315);

@@ -37,7 +37,7 @@ protected:
     // Whether the layout refreshes the detail panel it shows.
     virtual bool layoutRefreshesDetail() const { return true; }
 
-    // Steps 2 and 3 of the layout: the frame, and the list with the detail
+    // The frame right of the tree, and the list inside it with the detail
     // panel below it.
     void placeFrame();
     void placeListWithDetail();

@@ -529,11 +529,6 @@ bool FlexGrid::isRowShown(int row) const
 
 // ---------------------------------------------------------------- columns
 
-bool FlexGrid::colWidthSet(int col) const
-{
-    return validCol(col) && cols_[size_t(col)].width >= 0;
-}
-
 int FlexGrid::ColWidth(int col) const
 {
     if (!validCol(col))

@@ -170,7 +170,6 @@ public:
 
     // ---- columns
     int ColWidth(int col) const; // twips; the default width when never set
-    bool colWidthSet(int col) const; // whether ColWidth was given (else the default)
     void SetColWidth(int col, int twips);
     int ColAlignment(int col) const;
     void SetColAlignment(int col, int alignment);

@@ -82,6 +82,8 @@ void FlexGridView::layoutChanged()
     const QFrame::Shape shape = grid_->BorderStyle() == 0 ? QFrame::NoFrame : QFrame::StyledPanel;
     if (frameShape() != shape)
         setFrameShape(shape);
+    if (grid_->Rows() <= grid_->FixedRows())
+        newListPending_ = true;
     scheduleSync();
 }
 
@@ -166,8 +168,9 @@ void FlexGridView::computeColumns() const
         if (grid_->ColHidden(c))
             continue;
         int w = std::max(0, ui::twips::toPixelsX(grid_->ColWidth(c)));
-        // A column left at the default width is wide enough for its heading.
-        if (!grid_->colWidthSet(c) && grid_->FixedRows() > 0)
+        // Every heading reads whole: a width the window gives in twips may be
+        // too narrow for the heading in this platform's face.
+        if (grid_->FixedRows() > 0)
             w = std::max(w, fontMetrics().horizontalAdvance(grid_->TextMatrix(0, c)) + 12);
         columns_.push_back({c, x, w});
         x += w;
@@ -194,6 +197,11 @@ void FlexGridView::syncGeometry()
     QScrollBar* h = horizontalScrollBar();
     h->setPageStep(viewport()->width());
     h->setRange(0, std::max(0, contentWidth_ - viewport()->width()));
+    if (newListPending_) {
+        newListPending_ = false;
+        h->setValue(0);
+        v->setValue(0);
+    }
     if (scrollPending_) {
         scrollPending_ = false;
         const int at = grid_->shownIndexOf(grid_->Row());

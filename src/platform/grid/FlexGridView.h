@@ -83,6 +83,9 @@ private:
     int indent_ = 19;
     bool syncPending_ = false;
     bool scrollPending_ = false;
+    // The grid was emptied down to its fixed rows: what comes next is a new
+    // list, shown from its top-left corner.
+    bool newListPending_ = false;
     bool pressProcessed_ = false;
     mutable std::vector<Column> columns_;
     mutable int contentWidth_ = 0;

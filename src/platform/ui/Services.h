@@ -17,7 +17,7 @@ class QWidget;
 // them through services(); tests install FakeServices instead.
 namespace ui {
 
-// Message box style bits and answers, numbered as the original runtime's.
+// Message box style bits and answers, by the numbers the windows pass and test.
 enum MsgBoxStyle {
     vbOKOnly = 0,
     vbOKCancel = 1,

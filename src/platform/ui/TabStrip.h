@@ -10,8 +10,8 @@ class QTabBar;
 namespace ui {
 
 // A strip of tabs over a framed client area. The pages are not children of
-// the strip: the window places them over its client area, as the original
-// design did, so the client area is given in the parent's twips.
+// the strip: the window places them over its client area itself, so the
+// client area is given in the parent's twips.
 class TabStrip : public QWidget
 {
     Q_OBJECT

@@ -45,8 +45,8 @@ protected:
         const std::pair<qlonglong, const char*> articles[] = {
             {kept, "K1|Cavo uno"}, {kept, "K2|Cavo due"}, {kept, "K3|Cavo tre"},
             {emptied, "G1|Cavo quattro"}, {emptied, "G2|Cavo cinque"}};
-        for (const auto& [list, spec] : articles) {
-            const QStringList parts = QString::fromLatin1(spec).split(u'|');
+        for (const auto& [list, productAndDescription] : articles) {
+            const QStringList parts = QString::fromLatin1(productAndDescription).split(u'|');
             Article a;
             a.product = parts[0];
             a.description = parts[1];

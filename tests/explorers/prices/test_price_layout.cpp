@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 
 using namespace vqtest;
 namespace tw = ui::twips;
@@ -265,6 +266,43 @@ TEST_P(PriceLayout, AClickOnAHeaderSortsTheList)
     EXPECT_EQ(column(2), QStringList({"A2", "A1"}));
     for (int r = 1; r < 3; ++r)
         EXPECT_TRUE(list().RowData(r).toString().contains(u'|' + list().TextMatrix(r, 2) + u'|'));
+}
+
+TEST_P(PriceLayout, ANewListStartsAtItsLeftEdge)
+{
+    arrange();
+    w->show();
+    QScrollBar* h = w->fgList->horizontalScrollBar();
+    select(familyRow);
+    QApplication::processEvents();
+    ASSERT_GT(h->maximum(), 0) << "nine article columns are wider than this window";
+    h->setValue(h->maximum());
+
+    // The price list's articles, then the producer's header list, each from the left.
+    for (const QString& node : {QStringLiteral("Listino nr 000001 del 01/01/2026"), QStringLiteral("Alfa - ABC")}) {
+        select(treeRow(node));
+        QApplication::processEvents();
+        EXPECT_EQ(h->value(), 0) << node.toStdString();
+        h->setValue(h->maximum());
+    }
+}
+
+// Windows opened one after another share their pictures: pictures made anew
+// for each opening would leave entries in Qt's pixmap cache.
+TEST_P(PriceLayout, PicturesAreMadeOnceWhateverTheWindowsOpened)
+{
+    arrange();
+    const qint64 folder = w->imgFolder.cacheKey();
+    const qint64 file = w->imgFile.cacheKey();
+    const qint64 search = w->cmdFilter->icon().cacheKey();
+    const qint64 searchWithin = w->cmdFilter2->icon().cacheKey();
+    EXPECT_NE(search, searchWithin);
+    w.reset();
+    open();
+    EXPECT_EQ(w->imgFolder.cacheKey(), folder);
+    EXPECT_EQ(w->imgFile.cacheKey(), file);
+    EXPECT_EQ(w->cmdFilter->icon().cacheKey(), search);
+    EXPECT_EQ(w->cmdFilter2->icon().cacheKey(), searchWithin);
 }
 
 // The pages lie over the tab strip, not inside it: a page left behind when a

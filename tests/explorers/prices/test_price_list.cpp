@@ -208,14 +208,36 @@ TEST_P(PriceList, SearchesOverAllAndWithinANode)
     select(listRow + 1); // Interruttori
     search(GetParam() == Engine::Sqlite ? "*" : "%", true);
     EXPECT_EQ(column(2), QStringList({"INT001"}));
+}
 
-    // The family view mode is read at the moment of the search: the node's
-    // code "S1" is now looked for among the statistical families.
+TEST_P(PriceList, TheWindowKeepsTheViewModeItWasOpenedWith)
+{
+    arrange();
+    open(0);
+    const QString caption = w->windowTitle();
+    // "Applica" in "Opzioni" sets the statistical view while the window is open.
     FamilyViewMode = 1;
-    ws.ui().messages.clear();
+
+    // The discount family "Interruttori" still lists and searches its article.
+    const int listRow = treeRow(QStringLiteral("Listino nr 000012 del 01/01/2026"));
+    ASSERT_EQ(tree().TextMatrix(listRow + 1, 0), "Interruttori");
+    select(listRow + 1);
+    EXPECT_EQ(column(2), QStringList({"INT001"}));
     search(GetParam() == Engine::Sqlite ? "*" : "%", true);
-    ASSERT_EQ(ws.ui().messages.size(), 1u);
-    EXPECT_EQ(list().Rows(), 1);
+    EXPECT_EQ(column(2), QStringList({"INT001"}));
+    EXPECT_TRUE(ws.ui().messages.empty());
+
+    // A deletion rebuilds the tree with the discount families again.
+    select(QStringLiteral("Listino nr 000013 del 01/03/2025"));
+    ASSERT_EQ(column(2), QStringList({"PRS001", "CAV100"}));
+    list().SetTextMatrix(2, 8, QStringLiteral("-1"));
+    ws.ui().answers = {ui::vbYes};
+    w->cmdDelete_Click();
+    ASSERT_EQ(ws.Rows("SELECT PRODOTTO FROM ARTICOLI_TEMP WHERE PRODOTTO = 'CAV100'").size(), 0u);
+    EXPECT_TRUE(treeTexts().contains(QStringLiteral("....Interruttori")));
+    EXPECT_FALSE(treeTexts().contains(QStringLiteral("....Stat interruttori")));
+    EXPECT_EQ(w->windowTitle(), caption);
+    EXPECT_EQ(caption, "Listino Prodotti - Visualizzazione per famiglie di sconto");
 }
 
 TEST_P(PriceList, SearchesWithinTheStatisticalView)
