@@ -214,6 +214,36 @@ TEST_P(HiddenImportMenu, ImportsWhatTheImportButtonWould)
     EXPECT_NE(list.TextMatrix(again, 5), "-1");
 }
 
+TEST_P(HiddenImportMenu, RefusesAFileOfAnotherKindAndWritesNothing)
+{
+    // The statistical menu over the discount tab's list.
+    RegisterShellWindows();
+    RegisterImportWindows();
+    testkit::FamilyFile f;
+    f.rows.push_back({"AAA", "AAA", "F1", "Famiglia 1"});
+    ws.AddImportFile("sconti.txt", f.Bytes());
+    auto* import = qobject_cast<frmImport*>(windows::Load("frmImport"));
+    ASSERT_NE(import, nullptr);
+    import->InitializeList(0);
+    grid::FlexGrid& list = import->fgList[0]->grid();
+    const int row = list.FindRow("sconti.txt", 1, 0, true, true);
+    ASSERT_GT(row, 0);
+    list.SetTextMatrix(row, 5, "-1");
+
+    auto* menu = qobject_cast<FrmNascostaXMenuFamStatistiche*>(windows::Load("FrmNascostaXMenuFamStatistiche"));
+    ASSERT_NE(menu, nullptr);
+    ws.ui().messages.clear();
+    menu->Importa_Click();
+    EXPECT_EQ(ws.Count("FAM_STATISTICHE"), 0);
+    EXPECT_EQ(ws.Count("FAM_SCONTI"), 0);
+    ASSERT_EQ(ws.ui().messages.size(), 1u);
+    const QString message = ws.ui().messages.back().prompt;
+    EXPECT_TRUE(message.contains("\"sconti.txt\"")) << message.toStdString();
+    EXPECT_TRUE(message.contains("il file è di tipo \"FAMIGLIE DI SCONTO\", non \"FAMIGLIE STATISTICHE\""))
+        << message.toStdString();
+    EXPECT_EQ(ws.ui().messages.back().style, ui::vbCritical);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, HiddenImportMenu, ::testing::ValuesIn(Engines()), EngineName);
 
 } // namespace
