@@ -149,7 +149,8 @@ void FormTreeGeneric::leftTree_BeforeCollapse(int Row, int State, bool& Cancel)
 
 void FormTreeGeneric::leftTree_RowChanged()
 {
-    ShowRightList();
+    // A list that cannot be read is reported; the row's other steps follow.
+    guarded([this] { ShowRightList(); });
     const grid::FlexGrid& t = tree();
     const QString key = t.RowData(t.RowSel()).toString();
     const int level = t.RowOutlineLevel(t.RowSel());
