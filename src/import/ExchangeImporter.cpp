@@ -3,6 +3,7 @@
 #include "import/ArticleRecord.h"
 #include "import/ExchangeFields.h"
 #include "import/ExchangeKind.h"
+#include "import/FamilyHeaderRecord.h"
 #include "import/FamilyRecord.h"
 #include "import/ImportLookups.h"
 #include "import/PriceListHeaderRecord.h"
@@ -80,18 +81,33 @@ void requireComplete(const RecordWalker& walker)
                                 .arg(dataLength + 2)};
 }
 
+// A reader loads only its own kind: a family file read as the other family
+// kind would land in the wrong table, and a file of another record length
+// would be read as garbage. The header's kind text decides, as in the lists.
+void requireKind(std::string_view header, ExchangeKind expected)
+{
+    const QString found = TextField(header, FamilyHeaderRecord::Kind);
+    if (KindOfText(found) != expected)
+        throw ImportFailure{1, 0, QStringLiteral("il file è di tipo \"%1\", non \"%2\"").arg(found, KindText(expected))};
+}
+
 // Every record ends with CR LF where its length puts it. A record a byte
 // short or long, or a file written with LF line ends, would have every later
 // field read shifted (prices ten times too large, producer codes made of
 // other fields' bytes), so such a file is refused whole. The walk stops where
 // the reader stops: a family file at its end marker or at a record without
 // producer; a price list passes over its end markers. The file is left at
-// its start for the reader.
-void requireAlignedRecords(QFile& file, int recordLength, bool family)
+// its start for the reader. Before all of it, record 1 must name the
+// reader's own kind.
+void requireAlignedRecords(QFile& file, ExchangeKind kind)
 {
+    const int recordLength = RecordLength(kind);
+    const bool family = kind != ExchangeKind::PriceList;
     RecordWalker walker(file, recordLength);
     while (walker.Next()) {
         const qint64 n = walker.Number();
+        if (n == 1)
+            requireKind(walker.Record(), kind);
         if (n > 1 && (walker.StartsWithEndMarker() || isTrailingFiller(walker))) {
             if (family)
                 break;
@@ -145,7 +161,7 @@ void requireEffectiveDate(std::string_view header)
 // asked or written.
 void requireSoundPriceList(QFile& file)
 {
-    requireAlignedRecords(file, kPriceListRecordLength, false);
+    requireAlignedRecords(file, ExchangeKind::PriceList);
     RecordWalker walker(file, kPriceListRecordLength);
     if (walker.Next() && !TrimTrailingBlanks(PriceListHeaderRecord::Producer.In(walker.Record())).empty())
         requireEffectiveDate(walker.Record());
@@ -227,7 +243,7 @@ ImportOutcome ExchangeImporter::importFamilies(bool statistical, const QString& 
         QFile file(ImportFolder + fileName);
         if (!file.open(QIODevice::ReadOnly))
             throw ImportFailure{0, 0, QStringLiteral("impossibile aprire il file (%1)").arg(file.errorString())};
-        requireAlignedRecords(file, kFamilyRecordLength, true);
+        requireAlignedRecords(file, statistical ? ExchangeKind::StatisticalFamilies : ExchangeKind::DiscountFamilies);
         OpenConnection(DbLocation());
         const ado::ConnectionPtr connection = DbConnection;
         NewRecordset(DbRecordset, table);

@@ -172,6 +172,13 @@ TEST_P(ImportWindow, ProducerTabShowsTheGridWithoutScanningTheFolder)
     EXPECT_EQ(g.cellBackColor(2, 1).value_or(0), 0x80FFFFu);
     EXPECT_EQ(g.cellBackColor(3, 1).value_or(0), 0x00FF00u);
     EXPECT_EQ(g.ColFormat(5), "Medium Date");
+    // The headings as the table spells them, on every engine.
+    QStringList headings;
+    for (int c = 0; c < g.Cols(); ++c)
+        headings << g.TextMatrix(0, c);
+    EXPECT_EQ(headings, (QStringList{"PRODUTTORE", "DESC_PRODUTTORE", "sigla", "MARCHI", "SITO", "DECORRENZA",
+                                     "DATAULTLISTINO", "DATAULTDECORRENZA", "DATAAGGIORNAMENTO", "SOSPESO",
+                                     "AGGIORNAMENTO", "ULTIMOLISTINO", "documenti", "REFERENTE"}));
 }
 
 TEST_P(ImportWindow, DetailsOfTheCurrentRowsProducer)

@@ -485,6 +485,51 @@ TEST_P(Import, MisalignedOrUndatedFilesAreRefusedBeforeAnyQuestion)
     EXPECT_EQ(FamilyRows(ws, "FAM_SCONTI").size(), 5);
 }
 
+TEST_P(Import, EachReaderRefusesAFileOfAnotherKindBeforeAnyQuestion)
+{
+    enum Reader { Discounts, Statistical, Prices };
+    const auto family = [](const char* kind) {
+        return FamilyFile{.kind = QString::fromUtf8(kind), .rows = {{"ABC", "AB1", "N1", "Nuova"}}}.Bytes();
+    };
+    testkit::PriceListFile lowerCase = PriceList("ABC", 2);
+    lowerCase.header.kind = QStringLiteral("listino quira");
+    struct Case {
+        Reader reader;
+        QByteArray bytes;
+        const char* found;
+    };
+    const std::vector<Case> cases = {
+        {Statistical, family("FAMIGLIE DI SCONTO"), "FAMIGLIE DI SCONTO"},
+        {Discounts, family("FAMIGLIE STATISTICHE"), "FAMIGLIE STATISTICHE"},
+        {Discounts, PriceList("ABC", 2).Bytes(), "LISTINO QUIRA"},
+        {Statistical, family("FAMIGLIE QUALSIASI"), "FAMIGLIE QUALSIASI"},
+        {Prices, family("FAMIGLIE DI SCONTO"), "FAMIGLIE DI SCONTO"},
+        {Prices, lowerCase.Bytes(), "listino quira"},
+        {Prices, QByteArray(), ""},
+    };
+    ASSERT_TRUE(importList("vecchio.txt", PriceList("ABC", 3), false).Imported());
+    addFamily("FAM_SCONTI", {"ABC", "AB1", "F1", "Vecchia"});
+    addFamily("FAM_STATISTICHE", {"ABC", "AB1", "S1", "Vecchia"});
+    const QStringList before = DatabaseSnapshot(ws);
+    const char* const wanted[] = {"FAMIGLIE DI SCONTO", "FAMIGLIE STATISTICHE", "LISTINO QUIRA"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.found);
+        window.questions.clear();
+        window.tab = std::int16_t(c.reader);
+        ws.AddImportFile("altro.txt", c.bytes);
+        const ImportOutcome out = c.reader == Discounts     ? importer.ImportDiscountFamilies("altro.txt", true)
+                                  : c.reader == Statistical ? importer.ImportStatisticalFamilies("altro.txt", true)
+                                                            : importer.ImportPriceList("altro.txt", true, 1.0);
+        ASSERT_TRUE(out.Failed());
+        EXPECT_TRUE(out.message.contains("\"altro.txt\"")) << out.message.toStdString();
+        EXPECT_TRUE(out.message.contains(QStringLiteral("Record 1: il file è di tipo \"%1\", non \"%2\"")
+                                             .arg(QString::fromUtf8(c.found), QString::fromUtf8(wanted[c.reader]))))
+            << out.message.toStdString();
+        EXPECT_TRUE(window.questions.empty());
+        EXPECT_EQ(DatabaseSnapshot(ws), before);
+    }
+}
+
 TEST_P(Import, ListsLongerThanSixteenBitsLoadWhole)
 {
     const int n = 33000;

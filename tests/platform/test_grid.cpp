@@ -515,12 +515,15 @@ TEST(GridSettings, EachSettingKeepsOneValueInTheOrderItWasFirstGiven)
     EXPECT_FALSE(g.Setting(82).isValid());
 }
 
-TEST(GridFile, SaveGridWritesEveryRowTabSeparatedInWindows1252)
+TEST(GridFile, SaveGridWritesEveryRowAsShownTabSeparatedInWindows1252)
 {
+    // Cells as the list shows them (the price with its format); the check
+    // box column, which shows no text, as its value.
     QTemporaryDir dir;
     FlexGrid g;
     makeList(g, 3, {"Marca", "Prezzo €", "Seleziona"}, {"Città\t1234.5\t-1", "B\tx\ty\t\t"});
     g.SetColFormat(1, "#,###.##");
+    g.SetColDataType(2, grid::flexDTBoolean);
     g.SetColHidden(2, true);
     g.AddItem("");
     g.SetTextMatrix(3, 0, "tab\there");
@@ -529,10 +532,10 @@ TEST(GridFile, SaveGridWritesEveryRowTabSeparatedInWindows1252)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("Marca\tPrezzo \x80\tSeleziona\r\n"
-                                      "Citt\xE0\t1234.5\t-1\r\n"
+                                      "Citt\xE0\t1.234,5\t-1\r\n"
                                       "B\tx\ty\r\n"
                                       "tab here\t\t\r\n"));
-    EXPECT_EQ(g.tabText(false), QByteArray("Citt\xE0\t1234.5\t-1\r\nB\tx\ty\r\ntab here\t\t\r\n"));
+    EXPECT_EQ(g.tabText(false), QByteArray("Citt\xE0\t1.234,5\t-1\r\nB\tx\ty\r\ntab here\t\t\r\n"));
     EXPECT_THROW(g.SaveGrid(path, 1, true), grid::Error);
     EXPECT_THROW(g.SaveGrid(dir.path(), 4, true), grid::Error);
 }

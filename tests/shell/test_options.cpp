@@ -177,12 +177,28 @@ class HiddenImportMenu : public ::testing::TestWithParam<Engine>
 protected:
     Workspace ws{GetParam()};
     void TearDown() override { windows::ResetRegistry(); }
+
+    // The import window's discount list, made with the folder's files, with
+    // `ticked` ticked for import.
+    grid::FlexGrid* discountListTicking(const QString& ticked)
+    {
+        RegisterShellWindows();
+        RegisterImportWindows();
+        auto* import = qobject_cast<frmImport*>(windows::Load("frmImport"));
+        if (!import)
+            return nullptr;
+        import->InitializeList(0);
+        grid::FlexGrid& list = import->fgList[0]->grid();
+        const int row = list.FindRow(ticked, 1, 0, true, true);
+        if (row <= 0)
+            return nullptr;
+        list.SetTextMatrix(row, 5, "-1");
+        return &list;
+    }
 };
 
 TEST_P(HiddenImportMenu, ImportsWhatTheImportButtonWould)
 {
-    RegisterShellWindows();
-    RegisterImportWindows();
     testkit::FamilyFile f;
     f.rows.push_back({"AAA", "AAA", "F1", "Famiglia 1"});
     f.rows.push_back({"AAA", "AAA", "F2", "Famiglia 2"});
@@ -190,15 +206,10 @@ TEST_P(HiddenImportMenu, ImportsWhatTheImportButtonWould)
     testkit::FamilyFile g = f;
     g.rows = {{"BBB", "BBB", "G1", "Famiglia G"}};
     ws.AddImportFile("sconti_b.txt", g.Bytes());
-
-    auto* import = qobject_cast<frmImport*>(windows::Load("frmImport"));
-    ASSERT_NE(import, nullptr);
-    import->InitializeList(0);
-    grid::FlexGrid& list = import->fgList[0]->grid();
+    grid::FlexGrid* ticked = discountListTicking("sconti_a.txt");
+    ASSERT_NE(ticked, nullptr);
+    grid::FlexGrid& list = *ticked;
     ASSERT_EQ(list.Rows(), 3);
-    const int row = list.FindRow("sconti_a.txt", 1, 0, true, true);
-    ASSERT_GT(row, 0);
-    list.SetTextMatrix(row, 5, "-1");
 
     auto* menu = qobject_cast<FrmNascostaXMenuFamSconti*>(windows::Load("FrmNascostaXMenuFamSconti"));
     ASSERT_NE(menu, nullptr);
@@ -212,6 +223,27 @@ TEST_P(HiddenImportMenu, ImportsWhatTheImportButtonWould)
     const int again = list.FindRow("sconti_a.txt", 1, 0, true, true);
     ASSERT_GT(again, 0);
     EXPECT_NE(list.TextMatrix(again, 5), "-1");
+}
+
+TEST_P(HiddenImportMenu, RefusesAFileOfAnotherKindAndWritesNothing)
+{
+    // The statistical menu over the discount tab's list.
+    testkit::FamilyFile f;
+    f.rows.push_back({"AAA", "AAA", "F1", "Famiglia 1"});
+    ws.AddImportFile("sconti.txt", f.Bytes());
+    ASSERT_NE(discountListTicking("sconti.txt"), nullptr);
+    auto* menu = qobject_cast<FrmNascostaXMenuFamStatistiche*>(windows::Load("FrmNascostaXMenuFamStatistiche"));
+    ASSERT_NE(menu, nullptr);
+    ws.ui().messages.clear();
+    menu->Importa_Click();
+    EXPECT_EQ(ws.Count("FAM_STATISTICHE"), 0);
+    EXPECT_EQ(ws.Count("FAM_SCONTI"), 0);
+    ASSERT_EQ(ws.ui().messages.size(), 1u);
+    const QString message = ws.ui().messages.back().prompt;
+    EXPECT_TRUE(message.contains("\"sconti.txt\"")) << message.toStdString();
+    EXPECT_TRUE(message.contains("il file è di tipo \"FAMIGLIE DI SCONTO\", non \"FAMIGLIE STATISTICHE\""))
+        << message.toStdString();
+    EXPECT_EQ(ws.ui().messages.back().style, ui::vbCritical);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HiddenImportMenu, ::testing::ValuesIn(Engines()), EngineName);

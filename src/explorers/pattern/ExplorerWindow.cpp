@@ -239,7 +239,7 @@ void ExplorerWindow::fgTree_BeforeCollapse(int Row, int State, bool& Cancel)
         } catch (...) {
             // A node whose children could not be read keeps its placeholder
             // and stays collapsed, so that a later expansion tries again.
-            t.AddItem(QString(), Row + 1);
+            addPlaceholder(Row + 1);
             t.SetIsSubtotal(Row + 1, placeholderIsNode);
             t.SetRowOutlineLevel(Row + 1, placeholderLevel);
             Cancel = true;
@@ -354,10 +354,28 @@ void ExplorerWindow::keepProducerCode(int treeRow, const QString& code)
     tree().setRowTag(treeRow, code);
 }
 
+namespace explorer_detail {
+// The mark of a placeholder row: a type no data row's tag ever holds.
+struct PlaceholderMark {
+};
+} // namespace explorer_detail
+
+int ExplorerWindow::addPlaceholder(int row)
+{
+    grid::FlexGrid& t = tree();
+    if (row < 0 || row >= t.Rows()) {
+        t.AddItem(QString());
+        row = t.Rows() - 1;
+    } else {
+        t.AddItem(QString(), row);
+    }
+    t.setRowTag(row, QVariant::fromValue(explorer_detail::PlaceholderMark{}));
+    return row;
+}
+
 bool ExplorerWindow::isPlaceholder(int treeRow) const
 {
-    const grid::FlexGrid& t = tree();
-    return t.TextMatrix(treeRow, 0).isEmpty() && t.RowData(treeRow).toString().isEmpty();
+    return tree().rowTag(treeRow).metaType() == QMetaType::fromType<explorer_detail::PlaceholderMark>();
 }
 
 void ExplorerWindow::ShowFolderFiles()

@@ -97,8 +97,11 @@ protected:
     // that know the code keep it beside the text (producerCodeOf).
     static QString CodeAfterFirstDash(const QString& nodeText);
     void keepProducerCode(int treeRow, const QString& code);
-    // A row that stands for children not loaded yet: no text and no key. A
-    // node whose text is empty (a Null description) still has its key.
+    // Adds a row that stands for children not loaded yet, before row (at the
+    // end when row is -1), and returns its number. It is marked on the row
+    // itself, so that no data row, whatever its text or key (an empty
+    // producer code has neither), is ever taken for one.
+    int addPlaceholder(int row = -1);
     bool isPlaceholder(int treeRow) const;
 
     // A list fill that yields takes a new generation; it goes on after a

@@ -3,6 +3,8 @@
 #include "platform/ui/Services.h"
 #include "platform/ui/Twips.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -209,13 +211,53 @@ QString ArticleDetailPages::FamilyText(const QVariant& code, const QVariant& des
 
 QString ArticleDetailPages::PicturePath(const QString& imageFolder, const QVariant& brand, const QVariant& product)
 {
-    const QString base = imageFolder + textOf(brand) + QLatin1Char('/') + textOf(product);
-    for (const char* ext : {".jpg", ".bmp"}) {
-        const QString path = base + QLatin1String(ext);
-        if (QFileInfo(path).isFile())
-            return path;
+    // The codes come from the exchange files: one naming a parent folder or
+    // holding a separator would reach pictures outside the image folder.
+    const auto safe = [](const QString& code) {
+        return !code.contains(u'/') && !code.contains(u'\\') && code != QLatin1String("..");
+    };
+    const QString brandCode = textOf(brand);
+    const QString productCode = textOf(product);
+    if (!safe(brandCode) || !safe(productCode))
+        return {};
+
+    // The pictures come from a system that ignores letter case in names: the
+    // brand folder and the file are found whatever their case, the exact
+    // name first, so the usual case costs no listing.
+    const auto findEntry = [](const QString& folder, const QString& name, QDir::Filters filter) {
+        if (QFileInfo(folder + name).exists())
+            return name;
+        QDirIterator it(folder, filter | QDir::Hidden | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            it.next();
+            if (it.fileName().compare(name, Qt::CaseInsensitive) == 0)
+                return it.fileName();
+        }
+        return QString();
+    };
+    QString brandFolder = imageFolder;
+    if (!brandCode.isEmpty()) {
+        const QString found = findEntry(imageFolder, brandCode, QDir::Dirs);
+        if (found.isEmpty())
+            return {};
+        brandFolder += found + u'/';
     }
-    return {};
+    const QString jpg = productCode + QLatin1String(".jpg");
+    const QString bmp = productCode + QLatin1String(".bmp");
+    if (QFileInfo(brandFolder + jpg).isFile())
+        return brandFolder + jpg;
+    // One listing of the brand folder settles both extensions, ".jpg" first.
+    QString bmpName;
+    QDirIterator it(brandFolder, QDir::Files | QDir::Hidden);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = it.fileName();
+        if (name.compare(jpg, Qt::CaseInsensitive) == 0)
+            return brandFolder + name;
+        if (name == bmp || (bmpName.isEmpty() && name.compare(bmp, Qt::CaseInsensitive) == 0))
+            bmpName = name;
+    }
+    return bmpName.isEmpty() ? QString() : brandFolder + bmpName;
 }
 
 void ArticleDetailPages::Show(const ArticleDetail& a, const QString& imageFolder)

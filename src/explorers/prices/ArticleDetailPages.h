@@ -41,7 +41,9 @@ public:
     // The family code, a blank and its description (nothing after the blank
     // for a Null description).
     static QString FamilyText(const QVariant& code, const QVariant& description);
-    // The product's picture file: ".jpg" before ".bmp"; empty when neither exists.
+    // The product's picture file: ".jpg" before ".bmp", brand folder and file
+    // found whatever their letter case; empty when neither exists, or when a
+    // code would lead out of its folder (a separator, or "..").
     static QString PicturePath(const QString& imageFolder, const QVariant& brand, const QVariant& product);
 
     // ---- page 0

@@ -9,7 +9,8 @@
 
 #include <QLabel>
 
-#include <algorithm>
+#include <utility>
+
 
 namespace {
 
@@ -100,9 +101,9 @@ void FormTreeGeneric::InitLeftTreeFirstLevel(const QStringList& Livello1, std::i
         t.SetRowPicture(r, imgDrive);
         t.SetIsSubtotal(r, true);
         t.SetRowOutlineLevel(r, 1);
-        t.AddItem(QString());
-        t.SetIsSubtotal(r + 1, true);
-        t.SetRowOutlineLevel(r + 1, 2);
+        const int placeholder = addPlaceholder();
+        t.SetIsSubtotal(placeholder, true);
+        t.SetRowOutlineLevel(placeholder, 2);
     }
     t.Outline(1);
     t.SetRow(0);
@@ -148,7 +149,8 @@ void FormTreeGeneric::leftTree_BeforeCollapse(int Row, int State, bool& Cancel)
 
 void FormTreeGeneric::leftTree_RowChanged()
 {
-    ShowRightList();
+    // A list that cannot be read is reported; the row's other steps follow.
+    guarded([this] { ShowRightList(); });
     const grid::FlexGrid& t = tree();
     const QString key = t.RowData(t.RowSel()).toString();
     const int level = t.RowOutlineLevel(t.RowSel());
@@ -190,7 +192,7 @@ void FormTreeGeneric::ShowRightList()
     const int r = t.RowSel();
     const QString key = t.RowData(r).toString();
     const int level = t.RowOutlineLevel(r);
-    std::int16_t n = 0;
+    std::int32_t n = 0;
 
     if (level == 2 && key == QLatin1String("VisualizzaPrezzi")) {
         ListMode = 0;
@@ -199,12 +201,14 @@ void FormTreeGeneric::ShowRightList()
             reportNoValues();
             return;
         }
-        n = std::int16_t(std::min<std::size_t>(records.size(), 32767));
-        // A repeated listing replaces the price-list nodes instead of adding them again.
+        n = std::int32_t(records.size());
+        // Every header becomes a node before the first pause: a row picked
+        // during a pause starts its own listing, which owns the list from
+        // then on, but the tree keeps every price list. A repeated listing
+        // replaces the nodes instead of adding them again.
         removeChildren(r);
         int pos = r + 1;
         for (const prototypes::Record& record : records) {
-            appendListRow(l, prototypes::HeaderListCells(record));
             t.AddItem(QString(), pos);
             t.SetTextMatrix(pos, 0, prototypes::HeaderNodeText(record));
             t.SetIsSubtotal(pos, true);
@@ -212,7 +216,10 @@ void FormTreeGeneric::ShowRightList()
             t.SetRowPicture(pos, imgComputer);
             t.SetRowData(pos, prototypes::Field(record, 1));
             ++pos;
-            t.SetRedraw(2);
+        }
+        t.SetRedraw(2);
+        for (const prototypes::Record& record : records) {
+            appendListRow(l, prototypes::HeaderListCells(record));
             if (l.Rows() % 25 == 0 && !fill.paintAndYield())
                 return;
         }
@@ -224,7 +231,7 @@ void FormTreeGeneric::ShowRightList()
             reportNoValues();
             return;
         }
-        n = std::int16_t(std::min<std::size_t>(records.size(), 32767));
+        n = std::int32_t(records.size());
         for (const prototypes::Record& record : records) {
             appendListRow(l, prototypes::ArticleListCells(record));
             if (l.Rows() % 25 == 0 && !fill.paintAndYield())
@@ -238,7 +245,7 @@ void FormTreeGeneric::ShowRightList()
     ShowObjectCount(n);
 }
 
-void FormTreeGeneric::ShowObjectCount(std::int16_t& n)
+void FormTreeGeneric::ShowObjectCount(std::int32_t n)
 {
     if (list().SelectedRows() >= 2)
         return;

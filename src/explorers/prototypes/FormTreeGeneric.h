@@ -34,7 +34,7 @@ public:
     void InitControls() override { InitControlli(); }
     void ShowFirstLevel() override;
 
-    void ShowObjectCount(std::int16_t& n);
+    void ShowObjectCount(std::int32_t n);
 
 private:
     void ShowRightList();

@@ -35,9 +35,9 @@ void FrmProdottiExplo::ShowFirstLevel()
         t.SetRowPicture(r, imgFile);
         t.SetIsSubtotal(r, true);
         t.SetRowOutlineLevel(r, 1);
-        t.AddItem(QString());
-        t.SetIsSubtotal(r + 1, true);
-        t.SetRowOutlineLevel(r + 1, 2);
+        const int placeholder = addPlaceholder();
+        t.SetIsSubtotal(placeholder, true);
+        t.SetRowOutlineLevel(placeholder, 2);
     }
     finishTree();
 }
@@ -63,7 +63,7 @@ void FrmProdottiExplo::ExpandRow(std::int32_t r)
         t.SetRowPicture(pos, imgFile);
         t.SetIsSubtotal(pos, true);
         t.SetRowOutlineLevel(pos, 2);
-        t.AddItem(QString(), pos + 1);
+        addPlaceholder(pos + 1);
         t.SetIsSubtotal(pos + 1, true);
         t.SetRowOutlineLevel(pos + 1, 3);
         pos += 2;

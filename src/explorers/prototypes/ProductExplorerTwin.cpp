@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include <algorithm>
 
 namespace {
 
@@ -121,7 +120,7 @@ void ProductExplorerTwin::LoadListForTreeRow()
         return;
     }
 
-    auto n = std::int16_t(std::min<std::size_t>(records.size(), 32767));
+    const auto n = std::int32_t(records.size());
     for (const prototypes::Record& record : records) {
         if (headers) {
             appendListRow(l, prototypes::HeaderListCells(record));
@@ -144,7 +143,9 @@ void ProductExplorerTwin::LoadListForTreeRow()
 
 void ProductExplorerTwin::fgTree_RowChanged()
 {
-    LoadListForTreeRow();
+    // A list that cannot be read is reported; the selection and the layout
+    // still follow, so the panel of the previous list does not stay over it.
+    guarded([this] { LoadListForTreeRow(); });
     if (selectsFirstListRow())
         list().Select(1, 1);
     UpdateLayout();

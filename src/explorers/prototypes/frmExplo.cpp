@@ -44,7 +44,7 @@ void frmExplo::ShowFirstLevel()
         t.SetRowPicture(r, imgFile);
         t.SetIsSubtotal(r, true);
         t.SetRowOutlineLevel(r, 1);
-        t.AddItem(QString());
+        addPlaceholder();
     }
     finishTree();
 }

@@ -978,7 +978,11 @@ QByteArray FlexGrid::tabText(bool fixedCells) const
         for (int c = firstCol; c < Cols(); ++c) {
             if (c > firstCol)
                 out += u'\t';
-            QString cell = rows_[size_t(r)].cells[size_t(c)];
+            // Each cell as the grid shows it (its column format applied), so a
+            // spreadsheet set up like the screen reads numbers as they are
+            // shown; a check box column keeps its value, as it shows no text.
+            QString cell = cols_[size_t(c)].dataType == flexDTBoolean ? rows_[size_t(r)].cells[size_t(c)]
+                                                                      : displayText(r, c);
             // A tab or line break inside a cell would shift the spreadsheet's columns.
             for (QChar& ch : cell)
                 if (ch == u'\t' || ch == u'\r' || ch == u'\n')

@@ -241,7 +241,8 @@ public:
 
     // ---- files and drag
     // Format 4: every row (fixed rows and columns only when fixedCells), one
-    // line each ending in CR LF, cells separated by tabs, Windows-1252. The
+    // line each ending in CR LF, cells separated by tabs, each cell as shown
+    // (column format applied; a check box as its value), Windows-1252. The
     // file is replaced only once completely written. Throws grid::Error.
     void SaveGrid(const QString& file, int format, bool fixedCells) const;
     QByteArray tabText(bool fixedCells) const;

@@ -54,8 +54,7 @@ public:
             t.SetRowData(node, QStringLiteral("K%1").arg(node));
             t.SetIsSubtotal(node, true);
             t.SetRowOutlineLevel(node, 1);
-            t.AddItem(QString()); // placeholder
-            t.SetRowOutlineLevel(node + 1, 2);
+            t.SetRowOutlineLevel(addPlaceholder(), 2);
         }
     }
 };

@@ -5,6 +5,8 @@
 #include "PriceData.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
@@ -61,6 +63,43 @@ TEST_P(DetailQuery, FamilyDescriptionsAreTheFamiliesOwnForTheBrand)
     EXPECT_TRUE(u->DiscountFamilyDescription.isNull());
     EXPECT_TRUE(u->StatisticFamilyDescription.isNull());
     EXPECT_EQ(u->FAM_SCONTI.toString(), "F2");
+}
+
+TEST_P(DetailQuery, ABrandWithoutTheFamilyTakesTheFamilyOfItsPriceListsProducer)
+{
+    // Producer RBI sells brand AB; its family files name RBI.
+    const auto list = data.AddHeader("RBI");
+    const auto family = [this](const char* table, const char* producer, const char* code, const char* text) {
+        ws.Exec(QStringLiteral("INSERT INTO %1 VALUES (?,?,?,?)").arg(QLatin1String(table)),
+                {producer, "AB", code, text});
+    };
+    family("FAM_SCONTI", "RBI", "F1", "Sconto produttore");
+    family("FAM_STATISTICHE", "RBI", "S1", "Statistica produttore");
+    family("FAM_SCONTI", "AB", "F2", "Sconto della marca");
+    family("FAM_SCONTI", "RBI", "F2", "Sconto produttore F2");
+    family("FAM_STATISTICHE", "XYZ", "S3", "Altro produttore");
+    struct Case {
+        const char* discount;
+        const char* statistic;
+        const char* discountText; // nullptr: no family
+        const char* statisticText;
+    };
+    const Case cases[] = {
+        {"F1", "S1", "Sconto produttore", "Statistica produttore"}, // only the producer's families
+        {"F2", "S1", "Sconto della marca", "Statistica produttore"}, // the brand's family first
+        {"F9", "S3", nullptr, nullptr},                              // none, or another producer's
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.discount);
+        const auto id = data.AddArticle(list, {"AB", QStringLiteral("P-%1").arg(QLatin1String(c.discount)), "",
+                                               "Articolo", c.discount, c.statistic, 1, 2});
+        const auto d = ArticleDetailQuery::Find(list, id);
+        ASSERT_TRUE(d.has_value());
+        const auto shown = [](const QVariant& v) { return v.isNull() ? QString("(null)") : v.toString(); };
+        EXPECT_EQ(shown(d->DiscountFamilyDescription), c.discountText ? c.discountText : "(null)");
+        EXPECT_EQ(shown(d->StatisticFamilyDescription), c.statisticText ? c.statisticText : "(null)");
+        EXPECT_EQ(d->FAM_SCONTI.toString(), c.discount);
+    }
 }
 
 TEST_P(DetailQuery, ApostrophesInTheRowAreJustCharacters)
@@ -264,6 +303,42 @@ TEST_F(DetailPages, JpgBeforeBmpAndNoPictureClearsThePrevious)
     none.PRODOTTO = "P4";
     pages.Show(none, ws.imageFolder());
     EXPECT_TRUE(picture->pixmap().isNull());
+}
+
+TEST_F(DetailPages, PicturesFoundWhateverTheirCaseAndNeverOutsideTheFolder)
+{
+    const QString folder = ws.imageFolder();
+    for (const char* file : {"AB1/LOWER.JPG", "AB1/Mixed.Bmp", "ab2/p.jpg", "AB1/BOTH.bmp", "AB1/both.JPG",
+                             "x.jpg", "../secret.jpg", "AB1/x.jpg"}) {
+        const QString path = folder + QLatin1String(file);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << file;
+    }
+    struct Case {
+        const char* brand;
+        const char* product;
+        const char* expected; // under the image folder; "" for no picture
+    };
+    const Case cases[] = {
+        {"AB1", "LOWER", "AB1/LOWER.JPG"},
+        {"ab1", "lower", "AB1/LOWER.JPG"},
+        {"AB1", "mixed", "AB1/Mixed.Bmp"},
+        {"AB2", "P", "ab2/p.jpg"},
+        {"AB1", "both", "AB1/both.JPG"},
+        {"AB1", "missing", ""},
+        {"..", "secret", ""},
+        {"AB1", "../x", ""},
+        {"AB1", "..\\x", ""},
+        {"AB1/..", "x", ""},
+        {"AB1", "..", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.brand) + " " + c.product);
+        const QString found = ArticleDetailPages::PicturePath(folder, QString::fromLatin1(c.brand),
+                                                              QString::fromLatin1(c.product));
+        EXPECT_EQ(found, *c.expected ? folder + QLatin1String(c.expected) : QString());
+    }
 }
 
 } // namespace

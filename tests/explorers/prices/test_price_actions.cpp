@@ -324,10 +324,19 @@ TEST_P(PriceActions, AStatementFailingHalfwayDeletesNothingAndChangesNothing)
     EXPECT_EQ(ws.ui().ScreenMousePointer(), ui::vbDefault);
 }
 
-TEST_P(PriceActions, ExportWritesTheList)
+TEST_P(PriceActions, ExportWritesTheListAsItIsShown)
 {
     arrange();
+    Article big;
+    big.product = QStringLiteral("K4");
+    big.description = QStringLiteral("Quadro");
+    big.discountFamily = QStringLiteral("S1");
+    big.wholesale = 1685409.47;
+    big.qtyCarton = QStringLiteral("06427");
+    article(kept, big);
     select(kFirstList);
+    const int row = list().FindRow("K4", 1, 2, true, true);
+    ASSERT_GT(row, 0);
     const QString file = ws.root() + "/articoli.xls";
     ws.ui().fileAnswers = {file};
     w->cmdExcel->click();
@@ -336,6 +345,14 @@ TEST_P(PriceActions, ExportWritesTheList)
     const QList<QByteArray> lines = written.readAll().split('\n');
     EXPECT_TRUE(lines.value(0).startsWith("Sigla\tMarca\tCodice\tDescrizione")) << lines.value(0).toStdString();
     EXPECT_TRUE(lines.value(1).contains("\tK1\tCavo uno\t"));
+    // Every cell as the list shows it; the tick column as its value.
+    const QString line = QString::fromLatin1(lines.value(row)).chopped(1);
+    QStringList shown;
+    for (int c = 0; c < list().Cols(); ++c)
+        shown << (c == 8 ? list().TextMatrix(row, c) : list().displayText(row, c));
+    EXPECT_EQ(line.split(u'\t'), shown);
+    EXPECT_TRUE(line.contains("\t1.685.409,47\t")) << line.toStdString();
+    EXPECT_TRUE(line.contains("\t6.427\t")) << line.toStdString();
 }
 
 // ---------------------------------------------------------------- list events

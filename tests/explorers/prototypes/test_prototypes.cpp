@@ -264,6 +264,62 @@ TEST_P(Prototypes, ANodeChosenDuringAHeaderFillOwnsTheListAndItsCount)
     EXPECT_EQ(w.list().Redraw(), 1);
 }
 
+TEST_P(Prototypes, AListThatCannotBeReadIsReportedAndTheLayoutStillFollows)
+{
+    addCatalogue();
+    FrmProdottiExplo w;
+    w.resize(900, 600);
+    grid::FlexGrid& t = w.tree();
+    expand(t, rowOf(t, "D'A"));
+    t.SetRow(rowOf(t, "20230615"));
+    w.list().Select(1, 1);
+    ASSERT_FALSE(w.PictureDettagli->isHidden());
+    const int shortList = w.fgList->height();
+
+    ws.Exec("ALTER TABLE ARTICOLI_TEMP RENAME TO ARTICOLI_ALTROVE");
+    t.SetRow(rowOf(t, "20240301"));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].title, "Form1");
+    EXPECT_TRUE(w.PictureDettagli->isHidden());
+    EXPECT_GT(w.fgList->height(), shortList);
+}
+
+TEST_P(Prototypes, AProducerWithAnEmptyCodeIsANodeNotAPlaceholder)
+{
+    AddPrototypeHeader(ws, "", 7, "20240101");
+    AddPrototypeArticle(ws, 7, "BR", "X-1", "Morsetto", "0.40");
+    FrmProdottiExplo w;
+    grid::FlexGrid& t = w.tree();
+    ASSERT_EQ(t.Rows(), 3);
+    // Closing and opening the root leaves the node and its placeholder.
+    t.userToggleNode(0);
+    t.userToggleNode(0);
+    ASSERT_EQ(t.Rows(), 3);
+    EXPECT_EQ(t.RowOutlineLevel(1), 1);
+    EXPECT_EQ(t.RowOutlineLevel(2), 2);
+    // The node still opens onto its price list.
+    expand(t, 1);
+    EXPECT_EQ(treeTexts(t), (QStringList{"PRODOTTI", "", "20240101", ""}));
+    EXPECT_EQ(t.RowData(2).toString(), "|20240101");
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_P(Prototypes, CountsAreWholePastSixteenBits)
+{
+    const int n = 32800;
+    AddPrototypeHeader(ws, "BIG", 7, "20240101");
+    ws.Exec(QStringLiteral("INSERT INTO ARTICOLI_TEMP WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < %1) SELECT 7, 'BR', 'C' || CAST(i AS VARCHAR(10)), 'C' || CAST(i AS VARCHAR(10)), "
+                           "'Articolo', 'PZ', NULL, NULL, NULL, NULL, '1.00' FROM n")
+                .arg(n));
+    FrmProdottiExplo w;
+    grid::FlexGrid& t = w.tree();
+    expand(t, rowOf(t, "BIG"));
+    t.SetRow(rowOf(t, "20240101"));
+    EXPECT_EQ(w.list().Rows(), n + 1);
+    EXPECT_EQ(w.lblSelection->text(), QStringLiteral("%1 Oggetti ").arg(n));
+}
+
 TEST_P(Prototypes, ADetailWithoutItsArticleSaysSoOnceAndKeepsTheText)
 {
     addCatalogue();
@@ -396,6 +452,31 @@ TEST_P(GenericTree, VisualizzaListsEveryHeaderOnceAsNodesAndTheNodesListTheirArt
     EXPECT_EQ(listRow(l(), 7), (QStringList{"", "DAA", "D'100"}));
     EXPECT_EQ(w->lblSelection->text(), "2 Oggetti ");
     EXPECT_EQ(w->lblRight->text(), "D'A - 20230615");
+}
+
+TEST_P(GenericTree, ARowPickedDuringAPauseOfTheHeaderListingLeavesEveryHeaderANode)
+{
+    for (int i = 0; i < 30; ++i)
+        AddPrototypeHeader(ws, QStringLiteral("P%1").arg(i, 2, 10, QChar(u'0')), 100 + i, "20240101");
+    open();
+    const int visualizza = action("Prezzi", "Visualizza");
+    const int prezzi = rowOf(t(), "Prezzi");
+    bool moved = false;
+    ws.ui().onDoEvents = [&] {
+        if (!moved) {
+            moved = true;
+            t().SetRow(prezzi);
+        }
+    };
+    t().SetRow(visualizza);
+    ws.ui().onDoEvents = nullptr;
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(children(visualizza), 30);
+    EXPECT_EQ(t().TextMatrix(visualizza + 30, 0), "P29 - 20240101");
+    // The listing started for "Prezzi" owns the list and its labels.
+    EXPECT_EQ(w->lblRight->text(), "Prezzi");
+    EXPECT_EQ(l().Redraw(), 1);
+    EXPECT_TRUE(messages().empty());
 }
 
 // ---------------------------------------------------------------- own schema
