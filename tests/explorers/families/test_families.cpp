@@ -130,7 +130,11 @@ TEST_P(FamilyWindow, TreeNodesAndTheFirstProducersFamilies)
     EXPECT_EQ(list().ColDataType(3), grid::flexDTBoolean);
     EXPECT_EQ(column(1), QStringList({"F000", "F001", "F002"}));
     EXPECT_EQ(column(3), QStringList({"", "", ""}));
-    EXPECT_EQ(list().RowData(2).toString(), "AAA|AAA|F001");
+    const auto key = families::FamilyRowKey::OfRow(list(), 2);
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->SIGLA_PRODUTTORE, QVariant("AAA"));
+    EXPECT_EQ(key->MARCA_PRODUTTORE, QVariant("AAA"));
+    EXPECT_EQ(key->CODICE, QVariant("F001"));
     EXPECT_EQ(w->lblSelection->text(), "3 Oggetti ");
     EXPECT_EQ(w->lblDir->text(), statistical() ? " PRODUTTORE" : " " + alfa);
     EXPECT_TRUE(ws.ui().messages.empty());

@@ -186,12 +186,14 @@ TEST_P(PriceActions, NoOrAProducerNodeDeletesNothing)
     EXPECT_TRUE(ws.ui().screenPointers.empty());
     EXPECT_EQ(column(8), QStringList({"-1", "-1"}));
 
+    // A producer's header list has no ticks: nothing is asked or changed.
     select("Alfa - ABC");
     ASSERT_EQ(list().Cols(), 6);
-    ws.ui().answers = {ui::vbYes};
+    const QStringList treeBefore = treeTexts();
     w->cmdDelete->click();
-    EXPECT_EQ(ws.ui().prompts(), QStringList({kQuestion, kQuestion})) << "no success message";
-    EXPECT_EQ(ws.ui().screenPointers, (std::vector<int>{ui::vbHourglass, ui::vbDefault}));
+    EXPECT_EQ(ws.ui().prompts(), QStringList({kQuestion, NothingTickedMessage()}));
+    EXPECT_TRUE(ws.ui().screenPointers.empty());
+    EXPECT_EQ(treeTexts(), treeBefore);
     EXPECT_EQ(ws.Count("ARTICOLI_TEMP"), 5);
     EXPECT_EQ(ws.Count("ARTICOLI_TEMP_TES"), 2);
 }
