@@ -43,16 +43,22 @@ QString RowDeletion::statement(const std::vector<QVariantList>& keys, std::size_
         narrow = narrow.isEmpty() ? lookup + QStringLiteral(" IS NULL")
                                   : u'(' + narrow + QStringLiteral(" OR ") + lookup + QStringLiteral(" IS NULL)");
 
+    // Only the first column is left for the database to look each key up by:
+    // the others are compared as text. Without statistics SQLite would as
+    // gladly look a family up by its producer's index, which holds every
+    // family of the producer, and the deletion would grow with the square of
+    // the families.
     QStringList terms;
     for (std::size_t i = first; i < first + count; ++i) {
         QStringList tests;
         for (qsizetype c = 0; c < columns_.size(); ++c) {
             const QVariant v = keys[i].value(c);
+            const QString column = c == 0 ? columns_[c] : u'(' + columns_[c] + QStringLiteral(" || '')");
             if (v.isNull()) {
-                tests << columns_[c] + QStringLiteral(" IS NULL");
+                tests << column + QStringLiteral(" IS NULL");
             } else {
-                tests << columns_[c] + QStringLiteral(" = ?");
-                values << v;
+                tests << column + QStringLiteral(" = ?");
+                values << (c == 0 ? v : QVariant(v.toString()));
             }
         }
         terms << u'(' + tests.join(QStringLiteral(" AND ")) + u')';
