@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 
 namespace grid {
 class FlexGrid;
@@ -40,5 +41,8 @@ struct ArticleKey {
 
     bool operator==(const ArticleKey&) const = default;
 };
+
+static_assert(sizeof(ArticleKey) <= 24 && std::is_trivially_copyable_v<ArticleKey>,
+              "a QVariant keeps an ArticleKey inline only while it stays small and trivially copied");
 
 Q_DECLARE_METATYPE(ArticleKey)
