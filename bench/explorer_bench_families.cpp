@@ -2,20 +2,27 @@
 //   family_tree_500_s   opening the discount window over 500 producers
 //   family_list_5000_s  choosing a producer with 5,000 families until the
 //                       list is filled and its columns fitted
+//   family_delete_5000_s, family_delete_20000_s
+//                       deleting 5,000 (20,000) ticked families of one
+//                       producer, all of its families, beside the others
 #include "ExplorerBench.h"
 
 #include "explorers/families/FamilyExplorer.h"
 #include "platform/ado/Connection.h"
 #include "platform/ui/FakeServices.h"
 #include "shell/Globals.h"
+#include "shell/Varie.h"
 #include "testkit/SchemaLoader.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace explorerbench {
 namespace {
@@ -76,6 +83,33 @@ void measure(Engine engine)
     Print(QStringLiteral("family_list_5000_s"), list, engine);
 }
 
+// Deletes n ticked families of one producer, as the window's "Elimina" hands
+// them over; the families are loaded again before each run, untimed.
+double deleteSeconds(int n)
+{
+    const families::FamilyQueries queries(QStringLiteral("FAM_SCONTI"));
+    std::vector<double> times;
+    for (int run = 0; run < 3; ++run) {
+        OpenConnection(DbLocation());
+        DbConnection->Execute(
+            QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < %1) "
+                           "INSERT INTO FAM_SCONTI SELECT 'DEL', 'DE', 'FAM' || CAST(i AS VARCHAR(10)), "
+                           "'Famiglia da eliminare ' || CAST(i AS VARCHAR(10)) FROM c")
+                .arg(n));
+        std::vector<families::FamilyRowKey> keys;
+        for (const families::FamilyEntry& f : queries.Families(QStringLiteral("DEL")))
+            keys.push_back(f.key);
+        if (int(keys.size()) != n)
+            std::fprintf(stderr, "warning: %zu families to delete, expected %d\n", keys.size(), n);
+        QElapsedTimer t;
+        t.start();
+        queries.DeleteFamilies(keys);
+        times.push_back(double(t.nsecsElapsed()) / 1e9);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 } // namespace
 
 void RunFamilyExplorers(Engine engine)
@@ -112,6 +146,8 @@ void RunFamilyExplorers(Engine engine)
         writeIni(root, QString(), DbFileName, "SQL");
     }
     measure(engine);
+    Print(QStringLiteral("family_delete_5000_s"), deleteSeconds(5000), engine);
+    Print(QStringLiteral("family_delete_20000_s"), deleteSeconds(20000), engine);
     ado::closeAllPooledConnections();
     if (!pgName.isEmpty())
         testkit::DropPostgresDatabase(pgName);

@@ -9,6 +9,8 @@
 //                         deleted, until the rebuilt tree and list are shown
 #include "ExplorerBench.h"
 
+#include "explorers/prices/ArticleKey.h"
+
 #include "explorers/prices/ArticleListQuery.h"
 #include "explorers/prices/FrmPrezziExplo.h"
 #include "platform/ado/Connection.h"
@@ -224,9 +226,8 @@ void measure(Engine engine)
         selectRow(w, bigRow);
         times.push_back(seconds(t));
         const grid::FlexGrid& l = w.list();
-        if (l.Rows() - 1 != kBigList || l.RowData(kBigList).toString().isEmpty() || l.RowData(1).toString().isEmpty())
-            std::fprintf(stderr, "warning: %d rows listed, last key \"%s\"\n", l.Rows() - 1,
-                         qPrintable(l.RowData(l.Rows() - 1).toString()));
+        if (l.Rows() - 1 != kBigList || !ArticleKey::OfRow(l, kBigList) || !ArticleKey::OfRow(l, 1))
+            std::fprintf(stderr, "warning: %d rows listed, or a row without its key\n", l.Rows() - 1);
     }
     const double listSeconds = median(times);
     Print(QStringLiteral("article_list_100k_s"), listSeconds, engine);

@@ -1,6 +1,8 @@
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/Error.h"
 #include "platform/ado/Recordset.h"
+#include "platform/ado/SqliteLockWait.h"
+#include "platform/ado/Transaction.h"
 #include "shell/Globals.h"
 #include "shell/Varie.h"
 #include "support/Workspace.h"
@@ -10,6 +12,11 @@
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace vqtest;
 
@@ -232,6 +239,79 @@ TEST(AdoOpen, AnActionsStatementsStayOnTheFileItsTransactionBegan)
     action->Close();
     // The next action reads the new file, untouched.
     EXPECT_EQ(ws.Count("FAM_STATISTICHE"), 1);
+}
+
+TEST(AdoOpen, AnotherProgramsReaderHoldsAnActionBackNoLongerThanTheBusyTimeoutInAll)
+{
+    Workspace ws(Engine::Sqlite);
+    const QString path = ws.root() + "/quira.sqlite";
+    ws.Exec("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 2000) "
+            "INSERT INTO FAM_SCONTI SELECT 'ABC', 'AB1', 'F' || i, 'Famiglia numero ' || i FROM c");
+    ado::SqliteLockWait::SetTimeout(200);
+    struct RestoreTimeout {
+        ~RestoreTimeout() { ado::SqliteLockWait::SetTimeout(5000); }
+    } restore;
+
+    // Another program holds a read transaction on the file; it lets go when
+    // told, or after three seconds on its own.
+    std::mutex m;
+    std::condition_variable cv;
+    bool reading = false;
+    bool letGo = false;
+    std::thread reader([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "lettore");
+            db.setDatabaseName(path);
+            QSqlQuery q(db);
+            if (db.open() && q.exec("BEGIN") && q.exec("SELECT COUNT(*) FROM FAM_SCONTI") && q.next()) {
+                std::unique_lock lock(m);
+                reading = true;
+                cv.notify_all();
+                cv.wait_for(lock, std::chrono::seconds(3), [&] { return letGo; });
+            }
+            q.finish();
+            q.exec("COMMIT");
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("lettore");
+        std::lock_guard lock(m);
+        reading = true; // also when the reader could not start: nobody waits for ever
+        cv.notify_all();
+    });
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return reading; });
+    }
+
+    // A deletion of many statements, each writing pages out to the file as a
+    // large deletion does. Each such write waits for the reader; were every
+    // wait to count from zero, twenty of them would outlast the reader and
+    // the deletion would go through late. In all they get the busy timeout.
+    OpenConnection(DbLocation());
+    const ado::ConnectionPtr action = DbConnection;
+    action->Execute("PRAGMA cache_size = 2");
+    QString failure;
+    try {
+        ado::Transaction transaction(action);
+        for (int i = 0; i < 20; ++i)
+            action->Execute("DELETE FROM FAM_SCONTI WHERE CODICE IN (SELECT CODICE FROM FAM_SCONTI LIMIT 100)", {});
+        transaction.Commit();
+    } catch (const ado::Error& e) {
+        failure = e.message();
+    }
+    {
+        std::lock_guard lock(m);
+        letGo = true;
+        cv.notify_all();
+    }
+    reader.join();
+    action->Execute("PRAGMA cache_size = -2000");
+    EXPECT_EQ(failure, "database is locked");
+    EXPECT_EQ(ws.Count("FAM_SCONTI"), 2000) << "nothing deleted";
+
+    // With the reader gone, the same action goes through at once.
+    ws.Exec("DELETE FROM FAM_SCONTI WHERE CODICE = 'F1'");
+    EXPECT_EQ(ws.Count("FAM_SCONTI"), 1999);
 }
 
 TEST(AdoOpen, ConnectionStringsAreRead)

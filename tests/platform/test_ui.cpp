@@ -1,4 +1,5 @@
 #include "platform/ui/DesktopServices.h"
+#include "platform/ui/MessageText.h"
 #include "platform/ui/QtTranslations.h"
 
 #include <QAbstractButton>
@@ -6,6 +7,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -45,6 +47,44 @@ TEST(MessageBox, IsWideEnoughForItsTitle)
     });
     ui::DesktopServices().MsgBox(QStringLiteral("Non ci sono valori"), ui::vbCritical, title);
     EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(title) + 100);
+}
+
+TEST(MessageBox, AVeryLongMessageIsCutAndTheBoxStaysOnTheScreen)
+{
+    // A failed deletion that carried its whole batch statement.
+    QString statement = "DELETE FROM ARTICOLI_TEMP WHERE ID IN (";
+    while (statement.size() < 7800)
+        statement += "?, ";
+    const QString prompt = "Eliminazione non riuscita; nessun dato è stato eliminato:\n\neliminazione rifiutata\n("
+                           + statement + ")";
+    const QFontMetrics metrics(QApplication::font());
+    const QSize room(300, 200);
+    const QString fitted = ui::FitMessageText(prompt, metrics, room);
+    EXPECT_TRUE(fitted.startsWith("Eliminazione non riuscita; nessun dato è stato eliminato:\n\neliminazione rifiutata"));
+    EXPECT_TRUE(fitted.endsWith(" …"));
+    EXPECT_LE(metrics.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap | Qt::TextWrapAnywhere, fitted)
+                  .height(),
+              room.height());
+    EXPECT_EQ(ui::FitMessageText("Operazione avvenuta con successo", metrics, room), "Operazione avvenuta con successo");
+
+    // Shown, the box and its button lie within the screen.
+    QRect box;
+    QRect button;
+    QRect screen;
+    QTimer::singleShot(0, [&] {
+        if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            box = b->frameGeometry();
+            const QAbstractButton* ok = b->buttons().value(0);
+            button = QRect(ok->mapTo(b, QPoint(0, 0)) + b->geometry().topLeft(), ok->size());
+            screen = b->screen()->availableGeometry();
+            b->accept();
+        }
+    });
+    ui::DesktopServices().MsgBox(prompt, ui::vbCritical, QString());
+    ASSERT_FALSE(screen.isEmpty());
+    EXPECT_TRUE(screen.contains(box)) << box.width() << "x" << box.height() << " on " << screen.width() << "x"
+                                      << screen.height();
+    EXPECT_TRUE(screen.contains(button));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -47,10 +48,10 @@ bool isTicked(const QString& cell)
     return ok && std::lround(v) != 0;
 }
 
-// Tabs in a value would split it across cells.
-bool holdsTab(const families::FamilyEntry& f)
+// A value as its cell shows it: a Null is an empty cell.
+QString shown(const QVariant& v)
 {
-    return f.brand.contains(u'\t') || f.code.contains(u'\t') || f.description.contains(u'\t');
+    return v.isNull() ? QString() : v.toString();
 }
 
 } // namespace
@@ -222,16 +223,20 @@ void FamilyExplorer::ShowFamilies()
     const auto n = std::int32_t(rows.size());
     QElapsedTimer sinceRepaint;
     for (const families::FamilyEntry& f : rows) {
-        if (holdsTab(f)) {
+        const QString brand = shown(f.key.MARCA_PRODUTTORE);
+        const QString code = shown(f.key.CODICE);
+        const QString description = shown(f.DESCRIZIONE);
+        if (brand.contains(u'\t') || code.contains(u'\t') || description.contains(u'\t')) {
+            // Tabs in a value would split it across cells.
             l.AddItem(QString());
             const int r = l.Rows() - 1;
-            l.SetTextMatrix(r, 0, f.brand);
-            l.SetTextMatrix(r, 1, f.code);
-            l.SetTextMatrix(r, 2, f.description);
+            l.SetTextMatrix(r, 0, brand);
+            l.SetTextMatrix(r, 1, code);
+            l.SetTextMatrix(r, 2, description);
         } else {
-            l.AddItem(f.brand + u'\t' + f.code + u'\t' + f.description);
+            l.AddItem(brand + u'\t' + code + u'\t' + description);
         }
-        l.SetRowData(l.Rows() - 1, families::FamilyRowKey(f));
+        l.SetRowData(l.Rows() - 1, QVariant::fromValue(f.key));
         if (l.Rows() % 25 == 0) {
             // Progress is painted at most ten times a second: a repaint costs
             // more than the 25 rows it shows.
@@ -288,29 +293,25 @@ void FamilyExplorer::cmdDeselectAll_Click()
 
 void FamilyExplorer::cmdDelete_Click()
 {
-    if (ui::services().MsgBox(QStringLiteral("ATTENZIONE: Si è veramente sicuri di volere eliminare i dati selezionati ?"),
-                              ui::vbYesNo)
-        != ui::vbYes)
-        return;
-    const windows::BusyScope busy(this);
-    ui::services().SetScreenMousePointer(ui::vbHourglass);
-    ui::services().DoEvents();
-    if (isUnloaded()) {
-        ui::services().SetScreenMousePointer(ui::vbDefault);
-        return;
-    }
-    grid::FlexGrid& l = list();
-    const int rows = l.Rows();
-    std::vector<families::FamilyEntry> ticked;
-    for (int r = 1; r < rows; ++r)
-        if (isTicked(l.TextMatrix(r, 3)))
-            ticked.push_back(families::SplitFamilyRowKey(l.RowData(r).toString()));
-    queries_.DeleteFamilies(ticked);
-    InitControls();
-    ShowFirstLevel();
-    ShowFamilies();
-    ui::services().SetScreenMousePointer(ui::vbDefault);
-    ui::services().DoEvents();
+    // What was ticked when the user asked is what goes.
+    auto ticked = std::make_shared<std::vector<families::FamilyRowKey>>();
+    TickedDeletion steps;
+    steps.takeTicked = [this, ticked] {
+        const grid::FlexGrid& l = list();
+        ticked->clear();
+        for (int r = 1; r < l.Rows(); ++r)
+            if (isTicked(l.TextMatrix(r, 3)))
+                if (const auto key = families::FamilyRowKey::OfRow(l, r))
+                    ticked->push_back(*key);
+        return qsizetype(ticked->size());
+    };
+    steps.deleteTaken = [this, ticked] { queries_.DeleteFamilies(*ticked); };
+    steps.rebuild = [this] {
+        InitControls();
+        ShowFirstLevel();
+        ShowFamilies();
+    };
+    deleteTickedRows(std::move(steps));
 }
 
 void FamilyExplorer::cmdExcel_Click()

@@ -1,7 +1,9 @@
 #include "explorers/families/FamilyQueries.h"
 
+#include "explorers/pattern/RowDeletion.h"
 #include "platform/ado/Error.h"
 #include "platform/ado/Transaction.h"
+#include "platform/grid/FlexGrid.h"
 #include "shell/Globals.h"
 #include "shell/Varie.h"
 
@@ -53,22 +55,27 @@ std::vector<FamilyEntry> FamilyQueries::Families(const QString& producer) const
     const auto& rows = DbRecordset->Rows();
     out.reserve(rows.size());
     for (const QVariantList& r : rows)
-        out.push_back({text(r.value(0)), text(r.value(1)), text(r.value(2)), text(r.value(3))});
+        out.push_back({{r.value(0), r.value(1), r.value(2)}, r.value(3)});
     DbRecordset->Close();
     return out;
 }
 
-void FamilyQueries::DeleteFamilies(const std::vector<FamilyEntry>& keys) const
+void FamilyQueries::DeleteFamilies(const std::vector<FamilyRowKey>& keys) const
 {
     if (keys.empty())
         return;
+    std::vector<QVariantList> values;
+    values.reserve(keys.size());
+    for (const FamilyRowKey& k : keys)
+        values.push_back({k.CODICE, k.SIGLA_PRODUTTORE, k.MARCA_PRODUTTORE});
     OpenConnection(DbLocation());
     const ado::ConnectionPtr connection = DbConnection;
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE SIGLA_PRODUTTORE = ? AND MARCA_PRODUTTORE = ? AND CODICE = ?")
-                            .arg(table_);
     ado::Transaction transaction(connection);
-    for (const FamilyEntry& k : keys)
-        connection->Execute(sql, {k.producer, k.brand, k.code});
+    // The family code first: it is indexed, and a producer's families share
+    // their producer.
+    const RowDeletion families(table_, {QStringLiteral("CODICE"), QStringLiteral("SIGLA_PRODUTTORE"),
+                                        QStringLiteral("MARCA_PRODUTTORE")});
+    RequireTickedRowsDeleted(qsizetype(keys.size()), families.Delete(*connection, values));
     transaction.Commit();
 }
 
@@ -93,28 +100,14 @@ bool FamilyQueries::LookupArticleDescription(const QString& description, bool& f
     return true;
 }
 
-QString FamilyRowKey(const FamilyEntry& family)
+std::optional<FamilyRowKey> FamilyRowKey::OfRow(const grid::FlexGrid& list, int row)
 {
-    return family.producer + u'|' + family.brand + u'|' + family.code;
-}
-
-FamilyEntry SplitFamilyRowKey(const QString& key)
-{
-    FamilyEntry e;
-    const qsizetype first = key.indexOf(u'|');
-    if (first < 0) {
-        e.producer = key;
-        return e;
-    }
-    e.producer = key.left(first);
-    const qsizetype second = key.indexOf(u'|', first + 1);
-    if (second < 0) {
-        e.brand = key.mid(first + 1);
-        return e;
-    }
-    e.brand = key.mid(first + 1, second - first - 1);
-    e.code = key.mid(second + 1);
-    return e;
+    if (row < 0 || row >= list.Rows())
+        return std::nullopt;
+    const QVariant data = list.RowData(row);
+    if (data.metaType() != QMetaType::fromType<FamilyRowKey>())
+        return std::nullopt;
+    return data.value<FamilyRowKey>();
 }
 
 } // namespace families

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
+
+namespace grid {
+class FlexGrid;
+}
 
 // The database side of a family explorer, over one family table (FAM_SCONTI
 // or FAM_STATISTICHE). Knows nothing of widgets; every value is bound.
@@ -15,12 +21,23 @@ struct ProducerEntry {
     QVariant name; // DESC_PRODUTTORE; null when PRODUTTORI has no row for it
 };
 
-// One family row of a producer, with the three parts of its key.
+// FamilyRowKey: which family a row of the family list shows, kept as the
+// row's RowData so that a sort moves it with the row. The family table has no
+// key of its own: a family is named by its three identifying columns, any of
+// which may be Null (a null QVariant, never an empty text) or hold a "|".
+struct FamilyRowKey {
+    QVariant SIGLA_PRODUTTORE;
+    QVariant MARCA_PRODUTTORE;
+    QVariant CODICE;
+
+    // The key a list row carries; nothing for a row without one.
+    static std::optional<FamilyRowKey> OfRow(const grid::FlexGrid& list, int row);
+};
+
+// One family row of a producer: its key and its description.
 struct FamilyEntry {
-    QString producer; // SIGLA_PRODUTTORE
-    QString brand;    // MARCA_PRODUTTORE
-    QString code;     // CODICE
-    QString description;
+    FamilyRowKey key;
+    QVariant DESCRIZIONE;
 };
 
 class FamilyQueries
@@ -38,8 +55,10 @@ public:
     // The families of one producer, in the order the database gives them.
     std::vector<FamilyEntry> Families(const QString& producer) const;
     // Deletes the families named by their keys, all or none: one transaction,
-    // rolled back when any statement fails (the failure is thrown on).
-    void DeleteFamilies(const std::vector<FamilyEntry>& keys) const;
+    // rolled back when any statement fails (the failure is thrown on) or
+    // when the keys do not name as many rows as there are keys (a family
+    // changed or went away meanwhile; a Failure says so).
+    void DeleteFamilies(const std::vector<FamilyRowKey>& keys) const;
 
     // Looks up the generic column Field3 of ARTICOLI_TEMP, which only the
     // prototype schema has. Returns false when the database has no such
@@ -51,10 +70,6 @@ private:
     QString table_;
 };
 
-// FamilyRowKey: producer, brand and code joined by "|".
-QString FamilyRowKey(const FamilyEntry& family);
-// The three parts of a FamilyRowKey. The code is last and keeps any "|" of
-// its own.
-FamilyEntry SplitFamilyRowKey(const QString& key);
-
 } // namespace families
+
+Q_DECLARE_METATYPE(families::FamilyRowKey)

@@ -92,7 +92,34 @@ void ExplorerWindow::wireCommonHandlers()
         guarded([&] { fgTree_BeforeCollapse(row, state, cancel); });
     };
     t.DblClick = [this] { guarded([this] { fgTree_DblClick(); }); };
+    t.Click = [this] {
+        if (pendingRebuild_)
+            guarded([this] { rebuildAfterFailedRebuild(); });
+    };
     t.KeyDown = [this](int& keyCode, int shift) { guarded([&] { fgTree_KeyDown(keyCode, shift); }); };
+}
+
+void ExplorerWindow::deleteTickedRows(TickedDeletion steps)
+{
+    // The deletion yields; a window closed meanwhile lives until it returns.
+    const windows::BusyScope hold(this);
+    if (!steps.windowGone)
+        steps.windowGone = [this] { return isUnloaded(); };
+    pendingRebuild_ = nullptr;
+    if (RunTickedDeletion(steps) == TickedDeletionResult::DeletedNotRebuilt)
+        pendingRebuild_ = steps.rebuild;
+}
+
+void ExplorerWindow::rebuildAfterFailedRebuild()
+{
+    std::function<void()> rebuild = std::move(pendingRebuild_);
+    pendingRebuild_ = nullptr;
+    try {
+        rebuild();
+    } catch (...) {
+        pendingRebuild_ = std::move(rebuild);
+        throw;
+    }
 }
 
 bool ExplorerWindow::isUnloaded() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "explorers/pattern/TickedDeletion.h"
 #include "platform/grid/FlexGrid.h"
 #include "shell/Windows.h"
 
@@ -160,6 +161,11 @@ protected:
     // Runs a handler inside the window's guard: a failure becomes a message.
     void guarded(const std::function<void()>& action);
 
+    // The list's "Elimina" (RunTickedDeletion). When the deletion was
+    // committed but the tree or the list could not be built again, the next
+    // click on the tree builds them.
+    void deleteTickedRows(TickedDeletion steps);
+
     // Places a control in twips; a negative size leaves it as it was (the
     // layout goes on with the next control). Values are single precision, as
     // the layout formulas compute them.
@@ -172,8 +178,10 @@ protected:
 
 private:
     void wireCommonHandlers();
+    void rebuildAfterFailedRebuild();
 
     ExplorerTexts texts_;
     int fillGeneration_ = 0;
     bool buildingTree_ = false;
+    std::function<void()> pendingRebuild_;
 };

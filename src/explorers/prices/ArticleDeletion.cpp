@@ -1,41 +1,15 @@
 #include "explorers/prices/ArticleDeletion.h"
 
-#include "explorers/prices/ArticleDetail.h"
-#include "platform/Failure.h"
+#include "explorers/pattern/RowDeletion.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Transaction.h"
 #include "platform/grid/FlexGrid.h"
 #include "shell/Globals.h"
 #include "shell/Varie.h"
 
-#include <QSqlQuery>
-
-#include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace {
-
-
-// Articles go in blocks of keys, one statement each: a server answers each
-// statement over the network, so one per article would be slow.
-constexpr qsizetype kKeysPerStatement = 100;
-
-QString deleteArticlesSql(qsizetype keys)
-{
-    // The article numbers first, so that both engines find the rows by the key
-    // column's index; then each article's whole key.
-    QString sql = QStringLiteral("DELETE FROM ARTICOLI_TEMP WHERE ID IN (");
-    for (qsizetype i = 0; i < keys; ++i)
-        sql += i > 0 ? QStringLiteral(", ?") : QStringLiteral("?");
-    sql += QStringLiteral(") AND (");
-    for (qsizetype i = 0; i < keys; ++i) {
-        if (i > 0)
-            sql += QStringLiteral(" OR ");
-        sql += QStringLiteral("(IdListino = ? AND ID = ? AND MARCHIO = ? AND PRODOTTO = ? AND EAN = ?)");
-    }
-    return sql + QLatin1Char(')');
-}
 
 // Each header is judged by its own IdListino, so a header that still has
 // articles stays even when another one has the same list number and date.
@@ -57,54 +31,52 @@ bool isTicked(const QString& text)
     return std::nearbyint(v) != 0;
 }
 
+// A shown value as the deletion checks it: the cell's text, or Null when the
+// key says the column was Null.
+QVariant guard(const QString& shown, const ArticleKey& key, ArticleKey::NullColumn column)
+{
+    return (key.nullColumns & column) ? QVariant() : QVariant(shown);
+}
+
 } // namespace
 
-QStringList ArticleDeletion::TickedKeys(const grid::FlexGrid& list)
+std::vector<ArticleDeletion::TickedArticle> ArticleDeletion::TickedArticles(const grid::FlexGrid& list)
 {
-    QStringList keys;
+    std::vector<TickedArticle> ticked;
     if (list.Cols() != ArticleDeletion::ArticleColumns)
-        return keys;
+        return ticked;
     for (int i = list.FixedRows(); i < list.Rows(); ++i) {
         if (!isTicked(list.TextMatrix(i, ArticleDeletion::TickColumn)))
             continue;
-        const QVariant key = list.RowData(i);
-        if (key.isNull() || key.toString().isEmpty())
+        const std::optional<ArticleKey> key = ArticleKey::OfRow(list, i);
+        if (!key)
             continue;
-        keys << key.toString();
+        ticked.push_back({*key, list.TextMatrix(i, ArticleKey::MarchioColumn),
+                          list.TextMatrix(i, ArticleKey::ProdottoColumn),
+                          list.TextMatrix(i, ArticleKey::DescrizioneColumn)});
     }
-    return keys;
+    return ticked;
 }
 
-ArticleDeletion::Outcome ArticleDeletion::Delete(const QStringList& keys)
+ArticleDeletion::Outcome ArticleDeletion::Delete(const std::vector<TickedArticle>& ticked)
 {
-    std::vector<ArticleKeyParts> parts;
-    parts.reserve(std::size_t(keys.size()));
-    for (const QString& key : keys) {
-        auto k = ArticleKeyParts::Parse(key);
-        if (!k)
-            throw Failure(QStringLiteral("Chiave articolo non valida: \"%1\". Nessun dato eliminato.").arg(key));
-        parts.push_back(std::move(*k));
-    }
+    std::vector<QVariantList> keys;
+    keys.reserve(ticked.size());
+    for (const TickedArticle& a : ticked)
+        keys.push_back({a.key.ID, a.key.IdListino, guard(a.MARCHIO, a.key, ArticleKey::NullMarchio),
+                        guard(a.PRODOTTO, a.key, ArticleKey::NullProdotto),
+                        guard(a.DESCRIZIONE, a.key, ArticleKey::NullDescrizione)});
 
     OpenConnection(DbLocation());
     const ado::ConnectionPtr connection = DbConnection;
     Outcome outcome;
     ado::Transaction transaction(connection);
-    for (std::size_t first = 0; first < parts.size(); first += kKeysPerStatement) {
-        const std::size_t count = std::min<std::size_t>(kKeysPerStatement, parts.size() - first);
-        const QString sql = deleteArticlesSql(qsizetype(count));
-        QVariantList values;
-        values.reserve(qsizetype(count) * 6);
-        for (std::size_t i = first; i < first + count; ++i)
-            values << parts[i].ID;
-        for (std::size_t i = first; i < first + count; ++i) {
-            const ArticleKeyParts& k = parts[i];
-            values << k.IdListino << k.ID << k.MARCHIO << k.PRODOTTO << k.EAN;
-        }
-        QSqlQuery& del = connection->cachedQuery(sql);
-        ado::execBound(del, values, sql);
-        outcome.articles += std::max(0, del.numRowsAffected());
-    }
+    // The article number first: both engines find the rows by its index.
+    const RowDeletion articles(QStringLiteral("ARTICOLI_TEMP"),
+                               {QStringLiteral("ID"), QStringLiteral("IdListino"), QStringLiteral("MARCHIO"),
+                                QStringLiteral("PRODOTTO"), QStringLiteral("DESCRIZIONE")});
+    outcome.articles = articles.Delete(*connection, keys);
+    RequireTickedRowsDeleted(qsizetype(ticked.size()), outcome.articles);
     outcome.headers = connection->Execute(kDeleteEmptyHeaders, {}, -1);
     transaction.Commit();
     return outcome;

@@ -1,6 +1,10 @@
 #pragma once
 
-#include <QStringList>
+#include "explorers/prices/ArticleKey.h"
+
+#include <QString>
+
+#include <vector>
 
 namespace grid {
 class FlexGrid;
@@ -8,10 +12,12 @@ class FlexGrid;
 
 // Deletes ticked articles of the price-list explorer, and every price-list
 // header left without articles, in one transaction: when any statement fails
-// nothing is deleted and the database's words are thrown as ado::Error. Keys
-// that are not article keys are refused (a Failure) before anything is
-// deleted. Values are bound, so apostrophes in brands, product codes and EANs
-// are ordinary characters.
+// nothing is deleted and the database's words are thrown as ado::Error. An
+// article is deleted by its price list and number, and only while its brand,
+// product code and description are still those the list showed: when fewer
+// articles are found so than were ticked (another desk changed or replaced
+// them meanwhile), nothing is deleted and a Failure says how many were not
+// found.
 class ArticleDeletion
 {
 public:
@@ -24,14 +30,21 @@ public:
         int headers = 0;  // ARTICOLI_TEMP_TES rows deleted
     };
 
-    // The keys of the ticked rows of an article list (nine columns, the tick
-    // in column 8, each key on its own row): a tick is a cell whose text is a
-    // number other than 0; any other text is not ticked. Rows without a key
-    // are skipped. Empty for any other list.
-    static QStringList TickedKeys(const grid::FlexGrid& list);
+    // A ticked article as its row shows it.
+    struct TickedArticle {
+        ArticleKey key;
+        QString MARCHIO;
+        QString PRODOTTO;
+        QString DESCRIZIONE;
+    };
 
-    // Deletes the articles of the keys, then the headers without articles
-    // (also those that were empty before). Opens the database with
-    // OpenConnection.
-    static Outcome Delete(const QStringList& keys);
+    // The ticked rows of an article list (nine columns, the tick in column
+    // 8, each key on its own row): a tick is a cell whose text is a number
+    // other than 0; any other text is not ticked. Rows without a key are
+    // skipped. Empty for any other list.
+    static std::vector<TickedArticle> TickedArticles(const grid::FlexGrid& list);
+
+    // Deletes the articles, then the headers without articles (also those
+    // that were empty before). Opens the database with OpenConnection.
+    static Outcome Delete(const std::vector<TickedArticle>& ticked);
 };

@@ -1,6 +1,7 @@
 #include "explorers/prices/ArticleDetailPanel.h"
 
 #include "explorers/prices/ArticleDetailQuery.h"
+#include "explorers/prices/ArticleKey.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/ui/Services.h"
 #include "platform/ui/TabStrip.h"
@@ -20,11 +21,9 @@ ArticleDetailPanel::ArticleDetailPanel(ui::TabStrip* tabStrip, QWidget* page0, Q
 void ArticleDetailPanel::ShowArticle(const grid::FlexGrid& list, const QString& caption)
 {
     // The key is on the article's own row, so it is right after any sort.
-    const QVariant key = list.RowData(list.RowSel());
     std::optional<ArticleDetail> article;
-    if (!key.isNull())
-        if (const auto parts = ArticleKeyParts::Parse(key.toString()))
-            article = ArticleDetailQuery::Find(parts->IdListino, parts->ID);
+    if (const std::optional<ArticleKey> key = ArticleKey::OfRow(list, list.RowSel()))
+        article = ArticleDetailQuery::Find(key->IdListino, key->ID);
     if (!article) {
         ui::services().MsgBox(QStringLiteral("Non ci sono valori"), ui::vbCritical, caption);
         return;

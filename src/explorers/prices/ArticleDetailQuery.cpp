@@ -4,7 +4,6 @@
 #include "shell/Globals.h"
 #include "shell/Varie.h"
 
-#include <QStringList>
 
 namespace {
 
@@ -35,25 +34,6 @@ const QString kSql = QStringLiteral(
     "WHERE ARTICOLI_TEMP.IdListino = ? AND ARTICOLI_TEMP.ID = ?");
 
 } // namespace
-
-std::optional<ArticleKeyParts> ArticleKeyParts::Parse(const QString& key)
-{
-    const QStringList parts = key.split(QLatin1Char('|'));
-    if (parts.size() < 5)
-        return std::nullopt;
-    bool okList = false;
-    bool okId = false;
-    ArticleKeyParts k;
-    k.IdListino = parts[0].trimmed().toInt(&okList);
-    k.ID = parts[1].trimmed().toInt(&okId);
-    if (!okList || !okId)
-        return std::nullopt;
-    k.MARCHIO = parts[2];
-    k.PRODOTTO = parts[3];
-    k.EAN = parts[4];
-    k.DESCRIZIONE = parts.mid(5).join(QLatin1Char('|'));
-    return k;
-}
 
 std::optional<ArticleDetail> ArticleDetailQuery::Find(std::int32_t idListino, std::int32_t id)
 {

@@ -2,7 +2,8 @@
 
 #include "explorers/prices/ArticleDeletion.h"
 #include "platform/grid/FlexGrid.h"
-#include "platform/ui/Services.h"
+
+#include <memory>
 
 namespace ArticleListCommands {
 
@@ -15,25 +16,20 @@ void SetAllTicks(grid::FlexGrid& list, bool ticked)
         list.SetTextMatrix(i, ArticleDeletion::TickColumn, text);
 }
 
-bool DeleteTicked(grid::FlexGrid& list, const std::function<void()>& rebuild)
+TickedDeletion TickedDeletionOf(grid::FlexGrid& list, std::function<void()> rebuild)
 {
-    ui::Services& s = ui::services();
-    if (s.MsgBox(QString::fromUtf8("ATTENZIONE: Si è veramente sicuri di volere eliminare i dati selezionati ?"),
-                 ui::vbYesNo)
-        != ui::vbYes)
-        return false;
-    s.SetScreenMousePointer(ui::vbHourglass);
-    s.DoEvents();
-    bool deleted = false;
-    if (list.Cols() == ArticleDeletion::ArticleColumns) {
-        ArticleDeletion::Delete(ArticleDeletion::TickedKeys(list));
-        rebuild();
-        s.MsgBox(QStringLiteral("Operazione avvenuta con successo"), ui::vbOKOnly);
-        deleted = true;
-    }
-    s.SetScreenMousePointer(ui::vbDefault);
-    s.DoEvents();
-    return deleted;
+    // What was ticked when the user asked is what goes, whatever the list
+    // shows once the deletion has yielded.
+    auto ticked = std::make_shared<std::vector<ArticleDeletion::TickedArticle>>();
+    TickedDeletion steps;
+    steps.takeTicked = [&list, ticked] {
+        *ticked = ArticleDeletion::TickedArticles(list);
+        return qsizetype(ticked->size());
+    };
+    steps.deleteTaken = [ticked] { ArticleDeletion::Delete(*ticked); };
+    steps.rebuild = std::move(rebuild);
+    steps.done = QStringLiteral("Operazione avvenuta con successo");
+    return steps;
 }
 
 } // namespace ArticleListCommands

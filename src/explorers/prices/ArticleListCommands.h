@@ -1,5 +1,7 @@
 #pragma once
 
+#include "explorers/pattern/TickedDeletion.h"
+
 #include <functional>
 
 namespace grid {
@@ -12,11 +14,9 @@ namespace ArticleListCommands {
 // Every data row ticked ("-1") or not ("0"); nothing on a header list.
 void SetAllTicks(grid::FlexGrid& list, bool ticked);
 
-// cmdDelete_Click's work: asks first; on Yes deletes the ticked articles and
-// the price lists left empty (ArticleDeletion), then rebuild() shows the
-// tree and list again and the success is said. A header list deletes
-// nothing. A failure is thrown with nothing deleted and nothing rebuilt.
-// True when the deletion ran.
-bool DeleteTicked(grid::FlexGrid& list, const std::function<void()>& rebuild);
+// cmdDelete_Click's steps: the ticked articles and the price lists left
+// empty go (ArticleDeletion), then rebuild() shows the tree and list again
+// and the success is said. A header list has nothing ticked.
+TickedDeletion TickedDeletionOf(grid::FlexGrid& list, std::function<void()> rebuild);
 
 } // namespace ArticleListCommands

@@ -1,6 +1,7 @@
 #include "explorers/prices/ArticleListQuery.h"
 
 #include "explorers/prices/PriceTreeQuery.h"
+#include "platform/grid/FlexGrid.h"
 #include "platform/ado/SearchPattern.h"
 #include "shell/Globals.h"
 #include "shell/Varie.h"
@@ -8,15 +9,18 @@
 namespace prices {
 namespace {
 
-// The nine columns of the article list and the key, over the join of the
-// articles with their price-list headers.
+// The nine columns of the article list and what the row's key needs (the
+// article's price list and number, and which shown columns are Null, as
+// ArticleKey's bits), over the join of the articles with their price-list
+// headers.
 const QString kArticleSelect = QStringLiteral(
     "SELECT ARTICOLI_TEMP.MARCHIO, ARTICOLI_TEMP_TES.PRODUTTORE, ARTICOLI_TEMP.PRODOTTO, "
     "ARTICOLI_TEMP.DESCRIZIONE, ARTICOLI_TEMP.PREZZO_PUBBLICO, ARTICOLI_TEMP.PREZZO_GROSSISTA, "
     "ARTICOLI_TEMP.UNITA_MIS, ARTICOLI_TEMP.QTY_CARTONE, false AS elimina, "
-    "CAST(ARTICOLI_TEMP.IdListino AS VARCHAR(20)) || '|' || CAST(ARTICOLI_TEMP.ID AS VARCHAR(20)) || '|' || "
-    "COALESCE(ARTICOLI_TEMP.MARCHIO, '') || '|' || COALESCE(ARTICOLI_TEMP.PRODOTTO, '') || '|' || "
-    "COALESCE(ARTICOLI_TEMP.EAN, '') || '|' || COALESCE(ARTICOLI_TEMP.DESCRIZIONE, '') AS chiave "
+    "ARTICOLI_TEMP.IdListino, ARTICOLI_TEMP.ID, "
+    "CASE WHEN ARTICOLI_TEMP.MARCHIO IS NULL THEN 1 ELSE 0 END + "
+    "CASE WHEN ARTICOLI_TEMP.PRODOTTO IS NULL THEN 2 ELSE 0 END + "
+    "CASE WHEN ARTICOLI_TEMP.DESCRIZIONE IS NULL THEN 4 ELSE 0 END AS nulli "
     "FROM ARTICOLI_TEMP INNER JOIN ARTICOLI_TEMP_TES ON ARTICOLI_TEMP_TES.IdListino = ARTICOLI_TEMP.IdListino ");
 
 // One order for every article list: the order of loading.
@@ -28,6 +32,15 @@ QString text(const QVariant& v)
 }
 
 } // namespace
+
+ArticleKey ArticleListQuery::KeyOfBoundRow(const grid::FlexGrid& list, int row)
+{
+    ArticleKey key;
+    key.IdListino = list.TextMatrix(row, KeyColumn).toInt();
+    key.ID = list.TextMatrix(row, KeyColumn + 1).toInt();
+    key.nullColumns = std::uint8_t(list.TextMatrix(row, KeyColumn + 2).toUInt());
+    return key;
+}
 
 ArticleListQuery::ArticleListQuery(std::int32_t familyViewMode)
     : familyViewMode_(familyViewMode)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "explorers/prices/ArticleKey.h"
 #include "platform/ado/Recordset.h"
 
 #include <QString>
@@ -15,10 +16,9 @@
 // families, and the searches. Every value travels bound, never spliced into
 // the statement.
 //
-// An article result has the nine columns of the article list, then the
-// article's key (ArticleKey: IdListino, ID, MARCHIO, PRODOTTO, EAN and
-// DESCRIZIONE joined by "|") in the same row, so a key can never be paired
-// with another row's article.
+// An article result has the nine columns of the article list, then what the
+// article's key needs (ArticleKey) in the same row, so a key can never be
+// paired with another row's article.
 namespace prices {
 
 // Where a search looks.
@@ -32,8 +32,14 @@ struct SearchScope {
 class ArticleListQuery
 {
 public:
-    // Position of the key in an article result; the nine list columns come before it.
+    // Position of the key's columns in an article result (IdListino, ID and
+    // the Null bits); the nine list columns come before them.
     static constexpr int KeyColumn = 9;
+    static constexpr int KeyColumns = 3;
+
+    // The key of a list row bound to an article result, before the key's
+    // columns are dropped.
+    static ArticleKey KeyOfBoundRow(const grid::FlexGrid& list, int row);
 
     // familyViewMode 1: families are statistical families; any other value: discount families.
     explicit ArticleListQuery(std::int32_t familyViewMode);

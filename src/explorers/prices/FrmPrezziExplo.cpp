@@ -405,11 +405,11 @@ int FrmPrezziExplo::bindArticles(const ado::RecordsetPtr& articles)
 {
     grid::FlexGrid& l = list();
     l.SetDataSource(articles);
-    // Every row takes its own key from its last column before anyone can
-    // see the list; then the key column goes.
+    // Every row takes its own key from its last columns before anyone can
+    // see the list; then the key's columns go.
     const int rows = l.Rows();
     for (int r = l.FixedRows(); r < rows; ++r)
-        l.SetRowData(r, l.TextMatrix(r, prices::ArticleListQuery::KeyColumn));
+        l.SetRowData(r, QVariant::fromValue(prices::ArticleListQuery::KeyOfBoundRow(l, r)));
     l.SetCols(9);
     applyArticleColumns();
     // The rows are the list's own now: the result goes, and its memory with it.
@@ -802,21 +802,7 @@ void FrmPrezziExplo::fgList_SelectionChanged()
 
 void FrmPrezziExplo::cmdDelete_Click()
 {
-    // The deletion yields; a window closed meanwhile lives until it returns.
-    const windows::BusyScope hold(this);
-    bool committed = false;
-    try {
-        ArticleListCommands::DeleteTicked(list(), [&] {
-            committed = true;
-            rebuildAfterDeletion();
-        });
-    } catch (const ado::Error& e) {
-        if (committed)
-            throw;
-        // The database's words alone do not tell the user that the deletion
-        // was undone as a whole.
-        throw ado::Error(QString::fromUtf8("Eliminazione non riuscita; nessun dato è stato eliminato:\n\n") + e.message());
-    }
+    deleteTickedRows(ArticleListCommands::TickedDeletionOf(list(), [this] { rebuildAfterDeletion(); }));
 }
 
 void FrmPrezziExplo::rebuildAfterDeletion()

@@ -1,6 +1,7 @@
 #include "platform/ado/BulkInsert.h"
 
 #include "platform/ado/Error.h"
+#include "platform/ado/SqliteLockWait.h"
 
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -32,16 +33,6 @@ int maxBoundValues(Connection& connection)
     return 999;
 }
 
-// The driver's handle is driven through the SQLite library we link; that is
-// sound only when the driver runs on the same library (a driver built with its
-// own copy of SQLite is left to the generic path).
-bool sameSqliteLibrary(const QSqlDatabase& db)
-{
-    QSqlQuery q(db);
-    return q.exec(QStringLiteral("SELECT sqlite_version()")) && q.next()
-           && q.value(0).toString() == QString::fromLatin1(sqlite3_libversion());
-}
-
 } // namespace
 
 BulkInsert::BulkInsert(ConnectionPtr connection, const QString& table, const QStringList& columns,
@@ -55,9 +46,10 @@ BulkInsert::BulkInsert(ConnectionPtr connection, const QString& table, const QSt
     if (columns_.isEmpty())
         throw Error(QStringLiteral("Nessuna colonna per l'inserimento in %1.").arg(table_));
     const QVariant handle = connection_->database().driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0 && sameSqliteLibrary(connection_->database()))
-        sqlite_ = *static_cast<sqlite3* const*>(handle.constData());
-    else if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0))
+    // The driver's handle is driven through the SQLite library we link, when
+    // the driver runs on that same library.
+    sqlite_ = sqliteHandleOf(connection_->database());
+    if (!sqlite_ && handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0))
         postgres_ = *static_cast<PGconn* const*>(handle.constData());
     if (postgres_) {
         rowsPerStatement_ = std::max(rowsPerStatement, 4096);
@@ -70,7 +62,7 @@ BulkInsert::BulkInsert(ConnectionPtr connection, const QString& table, const QSt
         rowsPerStatement_ = 1;
         const QByteArray sql = statementFor(1).toUtf8();
         if (sqlite3_prepare_v2(sqlite_, sql.constData(), int(sql.size()), &sqliteInsert_, nullptr) != SQLITE_OK)
-            throw Error(QStringLiteral("%1\n(%2)").arg(QString::fromUtf8(sqlite3_errmsg(sqlite_)), QString::fromUtf8(sql)));
+            throw Error(statementMessage(QString::fromUtf8(sqlite3_errmsg(sqlite_)), QString::fromUtf8(sql)));
     } else {
         const int byLimit = std::max(1, maxBoundValues(*connection_) / int(columns_.size()));
         rowsPerStatement_ = std::clamp(rowsPerStatement, 1, byLimit);

@@ -2,6 +2,7 @@
 
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/Error.h"
+#include "platform/ado/SqliteLockWait.h"
 
 #include <QFile>
 #include <QSqlDriver>
@@ -46,6 +47,8 @@ struct PoolEntry {
     std::map<QString, std::unique_ptr<QSqlQuery>> statements;
     QString file; // SQLite only
     FileIdentity identity;
+    // SQLite only: the one allowance for the lock waits of each action.
+    std::unique_ptr<SqliteLockWait> lockWait;
 };
 
 std::map<QString, PoolEntry>& pool()
@@ -87,6 +90,13 @@ private:
             std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
     }
 };
+
+void endTransaction(PoolEntry& entry)
+{
+    entry.inTransaction = false;
+    if (entry.lockWait)
+        entry.lockWait->EndTransaction();
+}
 
 void closePooled(const QString& name)
 {
@@ -146,7 +156,7 @@ void openPooled(const QString& name, const QString& connectionString)
         db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(target.database);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(SqliteLockWait::Timeout()));
     } else {
         db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                           : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
@@ -167,6 +177,8 @@ void openPooled(const QString& name, const QString& connectionString)
     if (target.engine == ConnectionTarget::Engine::Sqlite) {
         entry.file = target.database;
         entry.identity = identity;
+        entry.lockWait = std::make_unique<SqliteLockWait>();
+        entry.lockWait->Install(sqliteHandleOf(db));
     }
     pool()[name] = std::move(entry);
 }
@@ -202,13 +214,24 @@ bool PostgresRowAtFault(const QString& sqlState)
            || sqlState.startsWith(QLatin1String("P0"));
 }
 
+QString statementMessage(const QString& reason, const QString& sql)
+{
+    // A batch statement runs to thousands of characters: its start tells
+    // which statement it was, the rest would only bury the reason.
+    constexpr qsizetype kShownCharacters = 120;
+    QString shown = sql.simplified();
+    if (shown.size() > kShownCharacters)
+        shown = shown.left(kShownCharacters).trimmed() + QStringLiteral(" …");
+    return QStringLiteral("%1\n(%2)").arg(reason, shown);
+}
+
 Error statementError(const QSqlError& error, const QString& sql)
 {
     // The drivers' native code: a SQLSTATE has always five characters,
     // SQLite's result codes at most four digits.
     const QString code = error.nativeErrorCode();
     const bool rowAtFault = code.size() == 5 ? PostgresRowAtFault(code) : SqliteRowAtFault(code.toInt());
-    Error e(QStringLiteral("%1\n(%2)").arg(databaseMessage(error), sql));
+    Error e(statementMessage(databaseMessage(error), sql));
     e.SetRowAtFault(rowAtFault);
     return e;
 }
@@ -334,9 +357,14 @@ void Connection::BeginTrans()
         // write later; SQLite refuses that upgrade at once, without the busy
         // wait, while another program holds the write lock. Taking the write
         // lock at the start waits for it up to the busy timeout.
+        if (entry.lockWait)
+            entry.lockWait->BeginTransaction();
         QSqlQuery begin(db);
-        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            if (entry.lockWait)
+                entry.lockWait->EndTransaction();
             throw Error(databaseMessage(begin.lastError()));
+        }
     } else if (!db.transaction()) {
         throw Error(databaseMessage(db.lastError()));
     }
@@ -357,11 +385,11 @@ void Connection::CommitTrans()
                                  "stata annullata (%2).")
                       .arg(entry.file, msg);
         db.rollback();
-        entry.inTransaction = false;
+        endTransaction(entry);
         ownsTransaction_ = false;
         throw Error(msg);
     }
-    entry.inTransaction = false;
+    endTransaction(entry);
     ownsTransaction_ = false;
 }
 
@@ -375,7 +403,7 @@ void Connection::RollbackTrans()
         query->finish();
     countStatement();
     const bool ok = db.rollback();
-    entry.inTransaction = false;
+    endTransaction(entry);
     ownsTransaction_ = false;
     if (!ok)
         throw Error(databaseMessage(db.lastError()));

@@ -67,6 +67,10 @@ void closeAllPooledConnections();
 // The database's own words for a failed statement or open.
 QString databaseMessage(const QSqlError& error);
 
+// The text of a failed statement's message: the database's words, then the
+// start of the statement, cut to a line.
+QString statementMessage(const QString& reason, const QString& sql);
+
 // A failed statement: the database's words, then the statement.
 class Error;
 Error statementError(const QSqlError& error, const QString& sql);

@@ -1,6 +1,9 @@
 #include "platform/ui/DesktopServices.h"
 
+#include "platform/ui/MessageText.h"
+
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,12 +15,57 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace ui {
+namespace {
+
+// A message box never larger than the screen it shows on: its text is cut to
+// fit before it shows, and should the box still come out larger (a long
+// caption, large buttons), it is held to the screen with its buttons in reach.
+class ScreenBoundMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+    static QRect screenArea(const QWidget* near)
+    {
+        const QScreen* screen = near ? near->screen() : QGuiApplication::primaryScreen();
+        return screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+    }
+
+    void setBoundedText(const QString& prompt)
+    {
+        const QRect area = screenArea(parentWidget());
+        // Room for the text beside the icon, above the buttons and under the
+        // title bar; the box wraps text at half the screen's width at most.
+        const QSize room(std::min(area.width() / 2, 500) - 80, area.height() - 220);
+        setTextFormat(Qt::PlainText);
+        setText(FitMessageText(prompt, QFontMetrics(font()), room));
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        const QRect area = screenArea(this);
+        const QSize frameExtra = frameGeometry().size() - size();
+        const QSize most = area.size() - frameExtra;
+        if (width() > most.width() || height() > most.height())
+            setFixedSize(std::min(width(), most.width()), std::min(height(), most.height()));
+        QRect frame = frameGeometry();
+        frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
+        frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+        move(frame.topLeft());
+    }
+};
+
+} // namespace
 
 int DesktopServices::MsgBox(const QString& prompt, int style, const QString& title)
 {
-    QMessageBox box(QApplication::activeWindow());
-    box.setText(prompt);
+    ScreenBoundMessageBox box(QApplication::activeWindow());
+    box.setBoundedText(prompt);
     box.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
     switch (style & 0x70) {
     case vbCritical: box.setIcon(QMessageBox::Critical); break;

@@ -23,6 +23,8 @@ using namespace vqtest;
 
 namespace {
 
+const QString kQuestion = QString::fromUtf8("ATTENZIONE: Si è veramente sicuri di volere eliminare i dati selezionati ?");
+
 enum class Which { Sconti, Statistiche };
 
 struct Case {
@@ -130,7 +132,11 @@ TEST_P(FamilyWindow, TreeNodesAndTheFirstProducersFamilies)
     EXPECT_EQ(list().ColDataType(3), grid::flexDTBoolean);
     EXPECT_EQ(column(1), QStringList({"F000", "F001", "F002"}));
     EXPECT_EQ(column(3), QStringList({"", "", ""}));
-    EXPECT_EQ(list().RowData(2).toString(), "AAA|AAA|F001");
+    const auto key = families::FamilyRowKey::OfRow(list(), 2);
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->SIGLA_PRODUTTORE, QVariant("AAA"));
+    EXPECT_EQ(key->MARCA_PRODUTTORE, QVariant("AAA"));
+    EXPECT_EQ(key->CODICE, QVariant("F001"));
     EXPECT_EQ(w->lblSelection->text(), "3 Oggetti ");
     EXPECT_EQ(w->lblDir->text(), statistical() ? " PRODUTTORE" : " " + alfa);
     EXPECT_TRUE(ws.ui().messages.empty());
@@ -338,11 +344,6 @@ TEST_P(FamilyWindow, DeletesTheTickedFamiliesOnYes)
     EXPECT_EQ(column(3), QStringList({"", ""}));
     EXPECT_EQ(ws.ui().ScreenMousePointer(), ui::vbDefault);
 
-    // Nothing ticked: nothing deleted, still rebuilt.
-    answerYes();
-    w->cmdDelete_Click();
-    EXPECT_EQ(ws.Count(table()), 4);
-
     // Every family of a producer: the producer leaves the tree.
     choose("BBB - BBB");
     w->cmdSelectAll_Click();
@@ -351,6 +352,80 @@ TEST_P(FamilyWindow, DeletesTheTickedFamiliesOnYes)
     EXPECT_EQ(ws.Count(table()), 2);
     EXPECT_EQ(treeRowOf("BBB - BBB"), -1);
     EXPECT_EQ(tree().Rows(), 2);
+}
+
+TEST_P(FamilyWindow, NothingTickedIsSaidAndNothingChanges)
+{
+    families("AAA", 2);
+    families("BBB", 2, "B");
+    open();
+    choose("BBB - BBB");
+    list().SetTextMatrix(1, 3, "0");
+    w->cmdDelete_Click();
+    EXPECT_EQ(ws.ui().prompts(), QStringList{NothingTickedMessage()});
+    EXPECT_EQ(tree().RowSel(), treeRowOf("BBB - BBB")) << "not rebuilt";
+    EXPECT_EQ(column(1), QStringList({"B000", "B001"}));
+    EXPECT_EQ(ws.Count(table()), 4);
+    EXPECT_TRUE(ws.ui().screenPointers.empty());
+}
+
+// Keys that a joined text would confuse: a "|" inside a value, and Null
+// beside an empty text. Each ticked family goes, exactly, and the family
+// that looks the same or would split the same stays.
+TEST_P(FamilyWindow, AwkwardKeysDeleteExactlyTheirOwnFamilies)
+{
+    const QVariant null;
+    const std::vector<std::pair<QVariantList, bool>> rows = {
+        {{null, "F1"}, true},    {{"", "F1"}, false},     // a Null brand, and an empty one
+        {{"A|B", "C|D"}, true},  {{"A", "B|C|D"}, false}, // the same text once joined
+        {{"AB", null}, true},    {{"AB", ""}, false},     // a Null code, and an empty one
+        {{"|", "|"}, true},      {{"", "|||"}, false},
+    };
+    for (const auto& [values, ticked] : rows)
+        ws.Exec("INSERT INTO " + table() + " VALUES ('AAA', ?, ?, 'Famiglia')", {values[0], values[1]});
+    open();
+    choose("AAA - AAA");
+    ASSERT_EQ(list().Rows(), int(rows.size()) + 1);
+    for (int r = 1; r < list().Rows(); ++r) {
+        const auto key = families::FamilyRowKey::OfRow(list(), r);
+        ASSERT_TRUE(key.has_value());
+        for (const auto& [values, ticked] : rows)
+            if (ticked && key->MARCA_PRODUTTORE.isNull() == values[0].isNull() && key->CODICE.isNull() == values[1].isNull()
+                && key->MARCA_PRODUTTORE.toString() == values[0].toString() && key->CODICE.toString() == values[1].toString())
+                list().SetTextMatrix(r, 3, "-1");
+    }
+    answerYes();
+    w->cmdDelete->click();
+    EXPECT_EQ(ws.ui().prompts(), QStringList{kQuestion}) << "no message after the deletion";
+    const auto left = ws.Rows("SELECT MARCA_PRODUTTORE, CODICE FROM " + table());
+    ASSERT_EQ(left.size(), 4u);
+    for (const auto& [values, ticked] : rows) {
+        int found = 0;
+        for (const auto& r : left)
+            found += r[0].isNull() == values[0].isNull() && r[1].isNull() == values[1].isNull()
+                     && r[0].toString() == values[0].toString() && r[1].toString() == values[1].toString();
+        EXPECT_EQ(found, ticked ? 0 : 1) << values[0].toString().toStdString() << " / " << values[1].toString().toStdString();
+    }
+}
+
+TEST_P(FamilyWindow, FamiliesReloadedElsewhereSinceTheyWereListedAreNotDeleted)
+{
+    families("AAA", 3);
+    open();
+    list().SetTextMatrix(1, 3, "-1");
+    list().SetTextMatrix(2, 3, "-1");
+    // Another desk loads the producer's families again, without F001.
+    ws.Exec("DELETE FROM " + table() + " WHERE CODICE = 'F001'");
+    answerYes();
+    w->cmdDelete->click();
+    ASSERT_EQ(ws.ui().messages.size(), 2u);
+    EXPECT_EQ(ws.ui().messages[1].prompt,
+              QString::fromUtf8("Eliminazione annullata: 1 riga selezionata su 2 non è stata trovata nel database così "
+                                "come è mostrata (modificata o eliminata nel frattempo). Nessun dato è stato eliminato: "
+                                "aggiornare l'elenco e riprovare."));
+    EXPECT_EQ(ws.ui().messages[1].style, ui::vbCritical);
+    EXPECT_EQ(ws.Count(table()), 2) << "F000 stays";
+    EXPECT_EQ(column(3), QStringList({"-1", "-1", ""})) << "the list stays as it was";
 }
 
 TEST_P(FamilyWindow, ADeletionIsAllOrNothing)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "explorers/prices/ArticleDeletion.h"
 #include "support/Workspace.h"
 
 #include <QString>
@@ -45,15 +46,24 @@ struct PriceData {
     }
 
     // The row key the article list keeps for an article.
-    QString KeyOf(std::int32_t id)
+    ArticleKey KeyOf(std::int32_t id)
     {
-        const auto rows = ws.Rows("SELECT IdListino, ID, MARCHIO, PRODOTTO, EAN, DESCRIZIONE FROM ARTICOLI_TEMP "
-                                  "WHERE ID = ?",
+        const auto rows = ws.Rows("SELECT IdListino, ID, MARCHIO, PRODOTTO, DESCRIZIONE FROM ARTICOLI_TEMP WHERE ID = ?",
                                   {id});
-        QStringList parts;
-        for (const QVariant& v : rows.at(0))
-            parts << v.toString();
-        return parts.join('|');
+        const QVariantList& r = rows.at(0);
+        ArticleKey key{r[0].toInt(), r[1].toInt(), 0};
+        key.nullColumns = std::uint8_t((r[2].isNull() ? ArticleKey::NullMarchio : 0)
+                                       | (r[3].isNull() ? ArticleKey::NullProdotto : 0)
+                                       | (r[4].isNull() ? ArticleKey::NullDescrizione : 0));
+        return key;
+    }
+
+    // An article ticked as the list shows it now.
+    ArticleDeletion::TickedArticle Ticked(std::int32_t id)
+    {
+        const auto rows = ws.Rows("SELECT MARCHIO, PRODOTTO, DESCRIZIONE FROM ARTICOLI_TEMP WHERE ID = ?", {id});
+        const QVariantList& r = rows.at(0);
+        return {KeyOf(id), r[0].toString(), r[1].toString(), r[2].toString()};
     }
 };
 

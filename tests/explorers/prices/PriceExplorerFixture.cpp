@@ -87,9 +87,14 @@ QStringList PriceExplorerTest::treeTexts()
     return out;
 }
 
-QString PriceExplorerTest::keyOf(qlonglong idListino, qlonglong id, const Article& a)
+ArticleKey PriceExplorerTest::keyOf(qlonglong idListino, qlonglong id)
 {
-    return QStringLiteral("%1|%2|%3|%4|%5|%6").arg(idListino).arg(id).arg(a.brand, a.product, a.ean, a.description);
+    return {std::int32_t(idListino), std::int32_t(id), 0};
+}
+
+std::optional<ArticleKey> PriceExplorerTest::keyAt(int row)
+{
+    return ArticleKey::OfRow(list(), row);
 }
 
 } // namespace vqtest

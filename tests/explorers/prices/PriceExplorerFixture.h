@@ -1,5 +1,6 @@
 #pragma once
 
+#include "explorers/prices/ArticleKey.h"
 #include "explorers/prices/FrmPrezziExplo.h"
 #include "platform/grid/FlexGrid.h"
 #include "support/Workspace.h"
@@ -11,12 +12,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <ostream>
 
 // Readable values in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const ArticleKey& k, std::ostream* os)
+{
+    *os << '{' << k.IdListino << ", " << k.ID << ", nulls " << int(k.nullColumns) << '}';
 }
 inline void PrintTo(const QStringList& l, std::ostream* os)
 {
@@ -72,7 +78,10 @@ protected:
     void select(const QString& text) { select(treeRow(text)); }
     QStringList column(int col);
     QStringList treeTexts();
-    QString keyOf(qlonglong idListino, qlonglong id, const Article& a);
+    // The key of an article whose shown columns are not Null.
+    ArticleKey keyOf(qlonglong idListino, qlonglong id);
+    // The key list row carries.
+    std::optional<ArticleKey> keyAt(int row);
 };
 
 } // namespace vqtest

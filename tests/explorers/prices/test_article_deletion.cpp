@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace vqtest;
 
 namespace {
@@ -49,11 +51,11 @@ TEST_P(Deletion, TwoOfFiveAndTheListEmptiedWithThem)
 {
     const auto kept = data.AddHeader("ABC", "000001");
     const auto emptied = data.AddHeader("ABC", "000002");
-    QStringList keys;
+    std::vector<ArticleDeletion::TickedArticle> keys;
     for (int i = 0; i < 3; ++i)
         data.AddArticle(kept, {"AB1", QString("K%1").arg(i), "", "Resta", "", "", 1, 1});
     for (int i = 0; i < 2; ++i)
-        keys << data.KeyOf(data.AddArticle(emptied, {"AB1", QString("G%1").arg(i), "", "Va", "", "", 1, 1}));
+        keys.push_back(data.Ticked(data.AddArticle(emptied, {"AB1", QString("G%1").arg(i), "", "Va", "", "", 1, 1})));
 
     const auto outcome = ArticleDeletion::Delete(keys);
     EXPECT_EQ(outcome.articles, 2);
@@ -68,9 +70,9 @@ TEST_P(Deletion, ASearchAcrossPriceListsEmptyingOne)
 {
     const auto kept = data.AddHeader("ABC");
     const auto emptied = data.AddHeader("XYZ");
-    const QString a = data.KeyOf(data.AddArticle(kept, {"AB1", "CAVO1", "", "Cavo", "", "", 1, 1}));
+    const auto a = data.Ticked(data.AddArticle(kept, {"AB1", "CAVO1", "", "Cavo", "", "", 1, 1}));
     data.AddArticle(kept, {"AB1", "PRESA", "", "Presa", "", "", 1, 1});
-    const QString b = data.KeyOf(data.AddArticle(emptied, {"XY1", "CAVO2", "", "Cavo", "", "", 1, 1}));
+    const auto b = data.Ticked(data.AddArticle(emptied, {"XY1", "CAVO2", "", "Cavo", "", "", 1, 1}));
     const auto outcome = ArticleDeletion::Delete({b, a});
     EXPECT_EQ(outcome.articles, 2);
     EXPECT_EQ(articlesOf(kept), 1);
@@ -96,7 +98,7 @@ TEST_P(Deletion, AHeaderWithArticlesStaysBesideItsTwin)
     const auto a = data.AddHeader("ABC", "000001", "20260101");
     const auto b = data.AddHeader("ABC", "000001", "20260101");
     data.AddArticle(a, {"AB1", "A1", "", "Resta", "", "", 1, 1});
-    const QString key = data.KeyOf(data.AddArticle(b, {"AB1", "B1", "", "Va", "", "", 1, 1}));
+    const auto key = data.Ticked(data.AddArticle(b, {"AB1", "B1", "", "Va", "", "", 1, 1}));
 
     ArticleDeletion::Delete({key});
     EXPECT_TRUE(headerExists(a));
@@ -107,7 +109,7 @@ TEST_P(Deletion, AHeaderWithArticlesStaysBesideItsTwin)
 TEST_P(Deletion, ApostrophesInBrandProductAndEan)
 {
     const auto list = data.AddHeader("O'K");
-    const QString key = data.KeyOf(data.AddArticle(list, {"O'K", "L'ANGOLO", "80'12", "Presa dell'angolo", "", "", 1, 1}));
+    const auto key = data.Ticked(data.AddArticle(list, {"O'K", "L'ANGOLO", "80'12", "Presa dell'angolo", "", "", 1, 1}));
     data.AddArticle(list, {"O'K", "ALTRO", "", "Resta", "", "", 1, 1});
     const auto outcome = ArticleDeletion::Delete({key});
     EXPECT_EQ(outcome.articles, 1);
@@ -118,10 +120,10 @@ TEST_P(Deletion, ARefusedStatementHalfwayDeletesNothing)
 {
     const auto list = data.AddHeader("ABC");
     const auto emptyBefore = data.AddHeader("XYZ");
-    QStringList keys;
-    keys << data.KeyOf(data.AddArticle(list, {"AB1", "FIRST", "", "D", "", "", 1, 1}));
-    keys << data.KeyOf(data.AddArticle(list, {"AB1", "BOOM", "", "D", "", "", 1, 1}));
-    keys << data.KeyOf(data.AddArticle(list, {"AB1", "LAST", "", "D", "", "", 1, 1}));
+    std::vector<ArticleDeletion::TickedArticle> keys;
+    keys.push_back(data.Ticked(data.AddArticle(list, {"AB1", "FIRST", "", "D", "", "", 1, 1})));
+    keys.push_back(data.Ticked(data.AddArticle(list, {"AB1", "BOOM", "", "D", "", "", 1, 1})));
+    keys.push_back(data.Ticked(data.AddArticle(list, {"AB1", "LAST", "", "D", "", "", 1, 1})));
     refuseToDelete("ARTICOLI_TEMP", "PRODOTTO", "BOOM");
 
     try {
@@ -134,26 +136,36 @@ TEST_P(Deletion, ARefusedStatementHalfwayDeletesNothing)
     EXPECT_TRUE(headerExists(emptyBefore)) << "the header step is undone too";
 
     // And the connection is usable afterwards.
-    keys.removeAt(1);
+    keys.erase(keys.begin() + 1);
     EXPECT_EQ(ArticleDeletion::Delete(keys).articles, 2);
 }
 
 TEST_P(Deletion, ARefusedHeaderKeepsTheArticles)
 {
     const auto list = data.AddHeader("BAD");
-    const QString key = data.KeyOf(data.AddArticle(list, {"AB1", "P", "", "D", "", "", 1, 1}));
+    const auto key = data.Ticked(data.AddArticle(list, {"AB1", "P", "", "D", "", "", 1, 1}));
     refuseToDelete("ARTICOLI_TEMP_TES", "PRODUTTORE", "BAD");
     EXPECT_THROW(ArticleDeletion::Delete({key}), ado::Error);
     EXPECT_EQ(articlesOf(list), 1);
 }
 
-TEST_P(Deletion, ABrokenKeyIsRefusedBeforeAnything)
+TEST_P(Deletion, AnArticleChangedSinceItWasShownStopsTheWholeDeletion)
 {
     const auto list = data.AddHeader("ABC");
-    const QString good = data.KeyOf(data.AddArticle(list, {"AB1", "P", "", "D", "", "", 1, 1}));
+    const auto kept = data.Ticked(data.AddArticle(list, {"AB1", "P1", "", "D", "", "", 1, 1}));
+    const auto changed = data.Ticked(data.AddArticle(list, {"AB1", "P2", "", "D", "", "", 1, 1}));
     const auto empty = data.AddHeader("XYZ");
-    EXPECT_THROW(ArticleDeletion::Delete({good, "1|2|AB1"}), Failure);
-    EXPECT_EQ(articlesOf(list), 1);
+    ws.Exec("UPDATE ARTICOLI_TEMP SET DESCRIZIONE = 'Altra' WHERE ID = ?", {changed.key.ID});
+    try {
+        ArticleDeletion::Delete({kept, changed});
+        FAIL() << "a changed article must stop the deletion";
+    } catch (const Failure& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8("Eliminazione annullata: 1 riga selezionata su 2 non è stata trovata "
+                                                 "nel database così come è mostrata (modificata o eliminata nel "
+                                                 "frattempo). Nessun dato è stato eliminato: aggiornare l'elenco e "
+                                                 "riprovare."));
+    }
+    EXPECT_EQ(articlesOf(list), 2);
     EXPECT_TRUE(headerExists(empty));
 }
 
@@ -161,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, Deletion, ::testing::ValuesIn(vqtest::Engines(
 
 // ---- which rows are ticked
 
-TEST(TickedKeys, OnlyNumbersOtherThanZeroOnArticleLists)
+TEST(TickedArticles, OnlyNumbersOtherThanZeroOnArticleLists)
 {
     grid::FlexGrid list;
     list.SetCols(9);
@@ -172,27 +184,36 @@ TEST(TickedKeys, OnlyNumbersOtherThanZeroOnArticleLists)
         {"0.5", false}, {"-0.5", false}, {"1.5", true}, {"0.51", true},
     };
     for (std::size_t i = 0; i < ticks.size(); ++i) {
-        list.AddItem(QString("\t\t\t\t\t\t\t\t%1").arg(ticks[i].first));
-        list.SetRowData(list.Rows() - 1, QString("1|%1|B|P|E|D").arg(i));
+        list.AddItem(QString("B%1\t\tP%1\tD%1\t\t\t\t\t%2").arg(i).arg(ticks[i].first));
+        list.SetRowData(list.Rows() - 1, QVariant::fromValue(ArticleKey{1, std::int32_t(i), 0}));
     }
     list.AddItem("\t\t\t\t\t\t\t\t-1"); // a ticked row without a key
-    QStringList expected;
+    std::vector<std::int32_t> expected;
     for (std::size_t i = 0; i < ticks.size(); ++i)
         if (ticks[i].second)
-            expected << QString("1|%1|B|P|E|D").arg(i);
-    EXPECT_EQ(ArticleDeletion::TickedKeys(list), expected);
+            expected.push_back(std::int32_t(i));
+    const auto ids = [&list] {
+        std::vector<std::int32_t> out;
+        for (const auto& t : ArticleDeletion::TickedArticles(list)) {
+            // Each ticked article carries what its own row shows.
+            EXPECT_EQ(t.MARCHIO, QString("B%1").arg(t.key.ID));
+            EXPECT_EQ(t.PRODOTTO, QString("P%1").arg(t.key.ID));
+            EXPECT_EQ(t.DESCRIZIONE, QString("D%1").arg(t.key.ID));
+            out.push_back(t.key.ID);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(ids(), expected);
 
     // The key travels with its row when the list is sorted.
     list.SetColSort(8, grid::flexSortGenericAscending);
     list.Select(1, 8, list.Rows() - 1, 8);
     list.SetSort(grid::flexSortUseColSort);
-    QStringList sorted = ArticleDeletion::TickedKeys(list);
-    sorted.sort();
-    expected.sort();
-    EXPECT_EQ(sorted, expected);
+    EXPECT_EQ(ids(), expected);
 
     list.SetCols(6);
-    EXPECT_TRUE(ArticleDeletion::TickedKeys(list).isEmpty()) << "a header list has no ticks";
+    EXPECT_TRUE(ArticleDeletion::TickedArticles(list).empty()) << "a header list has no ticks";
 }
 
 } // namespace

@@ -106,27 +106,13 @@ TEST_P(DetailQuery, ApostrophesInTheRowAreJustCharacters)
 {
     const auto list = data.AddHeader("O'K");
     const auto id = data.AddArticle(list, {"O'K", "L'ANGOLO", "80'1", "Presa dell'angolo", "F'1", "", 1, 2});
-    const auto key = ArticleKeyParts::Parse(data.KeyOf(id));
-    ASSERT_TRUE(key.has_value());
-    const auto d = ArticleDetailQuery::Find(key->IdListino, key->ID);
+    const auto key = data.KeyOf(id);
+    const auto d = ArticleDetailQuery::Find(key.IdListino, key.ID);
     ASSERT_TRUE(d.has_value());
     EXPECT_EQ(d->PRODOTTO.toString(), "L'ANGOLO");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DetailQuery, ::testing::ValuesIn(vqtest::Engines()), vqtest::EngineName);
-
-TEST(ArticleKey, Parts)
-{
-    auto k = ArticleKeyParts::Parse("7|42|AB1|P|1|Cavo | doppio");
-    ASSERT_TRUE(k.has_value());
-    EXPECT_EQ(k->IdListino, 7);
-    EXPECT_EQ(k->ID, 42);
-    EXPECT_EQ(k->EAN, "1");
-    EXPECT_EQ(k->DESCRIZIONE, "Cavo | doppio");
-    EXPECT_TRUE(ArticleKeyParts::Parse("7|42|AB1|P").has_value() == false);
-    EXPECT_FALSE(ArticleKeyParts::Parse("x|42|AB1|P|E|D").has_value());
-    EXPECT_FALSE(ArticleKeyParts::Parse("").has_value());
-}
 
 // ---- the pages
 

@@ -32,11 +32,16 @@ protected:
     {
         list.SetRows(1);
         list.SetCols(9);
-        for (const auto& r : ws.Rows("SELECT ID, MARCHIO, PRODOTTO FROM ARTICOLI_TEMP WHERE IdListino = ? ORDER BY ID",
+        for (const auto& r : ws.Rows("SELECT ID, MARCHIO, PRODOTTO, DESCRIZIONE FROM ARTICOLI_TEMP WHERE IdListino = ? "
+                                     "ORDER BY ID",
                                      {idListino})) {
-            list.AddItem(r[1].toString() + "\tABC\t" + r[2].toString() + "\t\t\t\t\t\t0");
-            list.SetRowData(list.Rows() - 1, data.KeyOf(r[0].toInt()));
+            list.AddItem(r[1].toString() + "\tABC\t" + r[2].toString() + '\t' + r[3].toString() + "\t\t\t\t\t0");
+            list.SetRowData(list.Rows() - 1, QVariant::fromValue(data.KeyOf(r[0].toInt())));
         }
+    }
+    TickedDeletionResult deleteTicked(int& rebuilt)
+    {
+        return RunTickedDeletion(ArticleListCommands::TickedDeletionOf(list, [&rebuilt] { ++rebuilt; }));
     }
     int articleCount() { return ws.Count("ARTICOLI_TEMP"); }
 };
@@ -109,25 +114,28 @@ TEST_P(Panel, SelectAllThenDeselectAll)
     EXPECT_EQ(list.TextMatrix(1, 5), "") << "a header list has no ticks";
 }
 
-TEST_P(Panel, DeleteAsksFirstAndDoesNothingOnNoOrOnAHeaderList)
+TEST_P(Panel, DeleteAsksFirstAndDoesNothingOnNoNorWithNothingTicked)
 {
     const auto l = data.AddHeader("ABC");
     data.AddArticle(l, {"AB1", "P", "", "D", "", "", 1, 1});
     showArticles(l);
-    ArticleListCommands::SetAllTicks(list, true);
     int rebuilt = 0;
 
+    // Nothing ticked: said, and nothing asked, deleted or rebuilt.
+    EXPECT_EQ(deleteTicked(rebuilt), TickedDeletionResult::NothingTicked);
+    EXPECT_EQ(ws.ui().prompts(), QStringList{NothingTickedMessage()});
+    list.SetCols(6);
+    EXPECT_EQ(deleteTicked(rebuilt), TickedDeletionResult::NothingTicked) << "a header list has no ticks";
+    EXPECT_TRUE(ws.ui().screenPointers.empty());
+
+    list.SetCols(9);
+    ArticleListCommands::SetAllTicks(list, true);
+    ws.ui().messages.clear();
     ws.ui().answers = {ui::vbNo};
-    EXPECT_FALSE(ArticleListCommands::DeleteTicked(list, [&] { ++rebuilt; }));
+    EXPECT_EQ(deleteTicked(rebuilt), TickedDeletionResult::NotDeleted);
     EXPECT_EQ(ws.ui().prompts(), QStringList{kQuestion});
     EXPECT_EQ(ws.ui().messages[0].style, ui::vbYesNo);
     EXPECT_TRUE(ws.ui().screenPointers.empty());
-
-    list.SetCols(6);
-    ws.ui().answers = {ui::vbYes};
-    EXPECT_FALSE(ArticleListCommands::DeleteTicked(list, [&] { ++rebuilt; }));
-    EXPECT_EQ(ws.ui().messages.size(), 2u) << "no success message";
-    EXPECT_EQ(ws.ui().screenPointers, (std::vector<int>{ui::vbHourglass, ui::vbDefault}));
     EXPECT_EQ(rebuilt, 0);
     EXPECT_EQ(articleCount(), 1);
 }
@@ -148,7 +156,7 @@ TEST_P(Panel, DeleteTwoOfFiveAfterASort)
 
     int rebuilt = 0;
     ws.ui().answers = {ui::vbYes};
-    EXPECT_TRUE(ArticleListCommands::DeleteTicked(list, [&] { ++rebuilt; }));
+    EXPECT_EQ(deleteTicked(rebuilt), TickedDeletionResult::Deleted);
     EXPECT_EQ(rebuilt, 1);
     EXPECT_EQ(ws.ui().prompts(), (QStringList{kQuestion, "Operazione avvenuta con successo"}));
     EXPECT_EQ(ws.ui().messages[1].style, ui::vbOKOnly);
@@ -168,7 +176,7 @@ TEST_P(Panel, AFailedDeletionRebuildsNothing)
     ws.Exec("DROP TABLE ARTICOLI_TEMP_TES");
     int rebuilt = 0;
     ws.ui().answers = {ui::vbYes};
-    EXPECT_THROW(ArticleListCommands::DeleteTicked(list, [&] { ++rebuilt; }), ado::Error);
+    EXPECT_THROW(deleteTicked(rebuilt), ado::Error);
     EXPECT_EQ(rebuilt, 0);
     EXPECT_EQ(articleCount(), 1);
 }

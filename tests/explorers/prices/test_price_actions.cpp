@@ -4,6 +4,7 @@
 #include "PriceExplorerFixture.h"
 
 #include "explorers/prices/ArticleDetailPanel.h"
+#include "platform/ado/Error.h"
 #include "explorers/prices/PriceExplorerRegistration.h"
 #include "platform/ui/TabStrip.h"
 #include "platform/ui/Twips.h"
@@ -186,12 +187,14 @@ TEST_P(PriceActions, NoOrAProducerNodeDeletesNothing)
     EXPECT_TRUE(ws.ui().screenPointers.empty());
     EXPECT_EQ(column(8), QStringList({"-1", "-1"}));
 
+    // A producer's header list has no ticks: nothing is asked or changed.
     select("Alfa - ABC");
     ASSERT_EQ(list().Cols(), 6);
-    ws.ui().answers = {ui::vbYes};
+    const QStringList treeBefore = treeTexts();
     w->cmdDelete->click();
-    EXPECT_EQ(ws.ui().prompts(), QStringList({kQuestion, kQuestion})) << "no success message";
-    EXPECT_EQ(ws.ui().screenPointers, (std::vector<int>{ui::vbHourglass, ui::vbDefault}));
+    EXPECT_EQ(ws.ui().prompts(), QStringList({kQuestion, NothingTickedMessage()}));
+    EXPECT_TRUE(ws.ui().screenPointers.empty());
+    EXPECT_EQ(treeTexts(), treeBefore);
     EXPECT_EQ(ws.Count("ARTICOLI_TEMP"), 5);
     EXPECT_EQ(ws.Count("ARTICOLI_TEMP_TES"), 2);
 }
@@ -322,6 +325,152 @@ TEST_P(PriceActions, AStatementFailingHalfwayDeletesNothingAndChangesNothing)
     EXPECT_EQ(column(2), productsBefore);
     EXPECT_EQ(column(8), QStringList({"-1", "-1"}));
     EXPECT_EQ(ws.ui().ScreenMousePointer(), ui::vbDefault);
+}
+
+// Keys that a joined text would confuse: a "|" inside the brand, product or
+// EAN, and Null brand, product, EAN or description. The ticked articles go,
+// exactly, and the success is said.
+TEST_P(PriceActions, AwkwardKeysDeleteExactlyTheirOwnArticles)
+{
+    producer("ABC", "Alfa");
+    const qlonglong priceListId = priceList("ABC");
+    const QVariant null;
+    // brand, product, EAN, description; whether ticked
+    const std::vector<std::pair<QVariantList, bool>> articles = {
+        {{"A|B", "P1", "E1", "Barra nel marchio"}, true},
+        {{"A", "B|P1", "E1", "Barra nel marchio"}, false},
+        {{"AB1", "P|2", "E|2", "Barre nel codice|e nell'EAN"}, true},
+        {{null, "P3", "E3", "Marchio Null"}, true},
+        {{"", "P3", "E3", "Marchio Null"}, false},
+        {{"AB1", "P4", null, "EAN Null"}, true},
+        {{"AB1", null, "E5", null}, true},
+        {{"AB1", "", "E5", ""}, false},
+    };
+    for (const auto& [v, ticked] : articles)
+        ws.Exec("INSERT INTO ARTICOLI_TEMP (IdListino, MARCHIO, PRODOTTO, EAN, DESCRIZIONE) VALUES (?, ?, ?, ?, ?)",
+                {priceListId, v[0], v[1], v[2], v[3]});
+    const int firstId = ws.Scalar("SELECT MIN(ID) FROM ARTICOLI_TEMP").toInt();
+    const auto idOf = [firstId](int i) { return firstId + i; }; // loaded in this order
+    open();
+    select(kFirstList);
+    ASSERT_EQ(list().Rows(), int(articles.size()) + 1);
+    for (int r = 1; r < list().Rows(); ++r)
+        for (std::size_t i = 0; i < articles.size(); ++i)
+            if (articles[i].second && keyAt(r)->ID == idOf(int(i)))
+                list().userToggleCheck(r, 8);
+    ws.ui().answers = {ui::vbYes};
+    w->cmdDelete->click();
+    EXPECT_EQ(ws.ui().prompts(), QStringList({kQuestion, kDone}));
+    std::vector<int> left;
+    for (const auto& r : ws.Rows("SELECT ID FROM ARTICOLI_TEMP ORDER BY ID"))
+        left.push_back(r[0].toInt());
+    std::vector<int> expected;
+    for (std::size_t i = 0; i < articles.size(); ++i)
+        if (!articles[i].second)
+            expected.push_back(idOf(int(i)));
+    EXPECT_EQ(left, expected);
+}
+
+// Between the list and the deletion another desk changes the price list:
+// one ticked article is gone and its number, on SQLite, taken by a new one.
+// Nothing goes, the user hears why, and the window stays as it was.
+TEST_P(PriceActions, ArticlesChangedElsewhereSinceTheyWereListedStopTheDeletion)
+{
+    arrange();
+    select(kFirstList);
+    tickProducts({"K1", "K3"});
+    const QStringList treeBefore = treeTexts();
+    ws.Exec("DELETE FROM ARTICOLI_TEMP WHERE PRODOTTO = 'K3'");
+    Article other;
+    other.product = QStringLiteral("K9");
+    other.description = QStringLiteral("Cavo nuovo");
+    article(kept, other);
+
+    ws.ui().answers = {ui::vbYes};
+    w->cmdDelete->click();
+    ASSERT_EQ(ws.ui().messages.size(), 2u);
+    EXPECT_EQ(ws.ui().messages[1].prompt,
+              QString::fromUtf8("Eliminazione annullata: 1 riga selezionata su 2 non è stata trovata nel database così "
+                                "come è mostrata (modificata o eliminata nel frattempo). Nessun dato è stato eliminato: "
+                                "aggiornare l'elenco e riprovare."));
+    EXPECT_EQ(ws.ui().messages[1].style, ui::vbCritical);
+    EXPECT_EQ(allProducts(), QStringList({"G1", "G2", "K1", "K2", "K9"}));
+    EXPECT_EQ(treeTexts(), treeBefore);
+    EXPECT_EQ(column(8), QStringList({"-1", "0", "-1"}));
+    EXPECT_EQ(ws.ui().ScreenMousePointer(), ui::vbDefault);
+}
+
+// A price-list explorer whose tree cannot be built once, as when the server
+// stops right after a deletion committed.
+class TreeFailingOnce : public FrmPrezziExplo
+{
+public:
+    bool failNext = false;
+    void ShowFirstLevel() override
+    {
+        if (!failNext) {
+            FrmPrezziExplo::ShowFirstLevel();
+            return;
+        }
+        failNext = false;
+        tree().SetRows(1);
+        throw ado::Error(QStringLiteral("server closed the connection unexpectedly"));
+    }
+};
+
+TEST_P(PriceActions, ACommittedDeletionIsReportedDoneAndAFailedRebuildSeparatelyThenTheNextClickRebuilds)
+{
+    arrange();
+    w.reset();
+    auto window = std::make_unique<TreeFailingOnce>();
+    window->resize(1000, 600);
+    TreeFailingOnce& failing = *window;
+    w = std::move(window);
+    select(kSecondList);
+    w->cmdSelectAll->click();
+    failing.failNext = true;
+    ws.ui().answers = {ui::vbYes};
+    w->cmdDelete->click();
+    EXPECT_EQ(allProducts(), QStringList({"K1", "K2", "K3"})) << "committed";
+    ASSERT_EQ(ws.ui().messages.size(), 3u);
+    EXPECT_EQ(ws.ui().messages[1].prompt, kDone);
+    EXPECT_EQ(ws.ui().messages[2].prompt,
+              QString::fromUtf8("L'eliminazione è stata eseguita, ma l'albero e l'elenco non sono stati ricaricati:\n\n"
+                                "server closed the connection unexpectedly\n\nFare clic sull'albero per ricaricarli."));
+    EXPECT_EQ(ws.ui().messages[2].style, ui::vbCritical);
+    EXPECT_EQ(tree().Rows(), 1);
+    EXPECT_EQ(ws.ui().ScreenMousePointer(), ui::vbDefault);
+
+    select(0);
+    EXPECT_EQ(treeTexts(), QStringList({"PRODUTTORE", ".Alfa - ABC", "..Listino nr 000001 del 01/01/2026", "....Uno"}));
+    EXPECT_EQ(ws.ui().messages.size(), 3u);
+}
+
+// A refused deletion of many articles: the message names the action and the
+// database's reason, with at most the start of the statement.
+TEST_P(PriceActions, ARefusedBatchIsReportedInAFewLines)
+{
+    producer("BIG", "Grande");
+    manyArticles(priceList("BIG"), 300);
+    if (ws.engine() == Engine::Sqlite) {
+        ws.Exec("CREATE TRIGGER refuse BEFORE DELETE ON ARTICOLI_TEMP BEGIN SELECT RAISE(ABORT, 'eliminazione rifiutata'); END");
+    } else {
+        ws.Exec("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'eliminazione rifiutata'; END $$ "
+                "LANGUAGE plpgsql");
+        ws.Exec("CREATE TRIGGER refuse BEFORE DELETE ON ARTICOLI_TEMP FOR EACH ROW EXECUTE FUNCTION refuse()");
+    }
+    open();
+    select(kFirstList);
+    w->cmdSelectAll->click();
+    ws.ui().answers = {ui::vbYes};
+    w->cmdDelete->click();
+    ASSERT_EQ(ws.ui().messages.size(), 2u);
+    const QString prompt = ws.ui().messages[1].prompt;
+    EXPECT_TRUE(prompt.startsWith(QString::fromUtf8("Eliminazione non riuscita; nessun dato è stato eliminato:")));
+    EXPECT_TRUE(prompt.contains("eliminazione rifiutata")) << prompt.toStdString();
+    EXPECT_LE(prompt.size(), 300) << prompt.toStdString();
+    EXPECT_LE(prompt.count(u'\n'), 6) << prompt.toStdString();
+    EXPECT_EQ(ws.Count("ARTICOLI_TEMP"), 300);
 }
 
 TEST_P(PriceActions, ExportWritesTheListAsItIsShown)

@@ -265,7 +265,8 @@ TEST_P(PriceLayout, AClickOnAHeaderSortsTheList)
     EXPECT_TRUE(w->sortDescending());
     EXPECT_EQ(column(2), QStringList({"A2", "A1"}));
     for (int r = 1; r < 3; ++r)
-        EXPECT_TRUE(list().RowData(r).toString().contains(u'|' + list().TextMatrix(r, 2) + u'|'));
+        EXPECT_EQ(ws.Scalar("SELECT PRODOTTO FROM ARTICOLI_TEMP WHERE ID = ?", {keyAt(r)->ID}).toString(),
+                  list().TextMatrix(r, 2));
 }
 
 TEST_P(PriceLayout, ANewListStartsAtItsLeftEdge)

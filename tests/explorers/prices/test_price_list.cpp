@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
+
 using namespace vqtest;
 
 namespace {
@@ -58,16 +60,19 @@ protected:
         a.retail = price * 2;
         articles.emplace_back(article(list, a), a);
     }
-    QString key(int i) { return keyOf(i < 5 ? (i < 3 ? abc1 : abc2) : xyz, articles[size_t(i)].first, articles[size_t(i)].second); }
-    // Every data row's key matches what the row shows.
+    ArticleKey key(int i) { return keyOf(i < 5 ? (i < 3 ? abc1 : abc2) : xyz, articles[size_t(i)].first); }
+    // Every data row's key names the article the row shows.
     void expectKeysMatchRows()
     {
         for (int r = 1; r < list().Rows(); ++r) {
-            const QStringList parts = list().RowData(r).toString().split(u'|');
-            ASSERT_EQ(parts.size(), 6) << r;
-            EXPECT_EQ(parts[2], list().TextMatrix(r, 0)) << r;
-            EXPECT_EQ(parts[3], list().TextMatrix(r, 2)) << r;
-            EXPECT_EQ(parts[5], list().TextMatrix(r, 3)) << r;
+            const auto k = keyAt(r);
+            ASSERT_TRUE(k.has_value()) << r;
+            const auto rows = ws.Rows("SELECT MARCHIO, PRODOTTO, DESCRIZIONE FROM ARTICOLI_TEMP WHERE IdListino = ? AND ID = ?",
+                                      {k->IdListino, k->ID});
+            ASSERT_EQ(rows.size(), 1u) << r;
+            EXPECT_EQ(rows[0][0].toString(), list().TextMatrix(r, 0)) << r;
+            EXPECT_EQ(rows[0][1].toString(), list().TextMatrix(r, 2)) << r;
+            EXPECT_EQ(rows[0][2].toString(), list().TextMatrix(r, 3)) << r;
         }
     }
     void search(const QString& text, bool withinNode = false)
@@ -117,7 +122,7 @@ TEST_P(PriceList, ProducerListsItsPriceListHeaders)
     EXPECT_EQ(l.ColWidth(1), 2000);
     // A header list keys nothing and counts nothing.
     EXPECT_EQ(w->lblSelection->text(), "");
-    EXPECT_TRUE(l.RowData(1).toString().isEmpty());
+    EXPECT_FALSE(keyAt(1).has_value());
     EXPECT_EQ(ListMode, 0);
     EXPECT_FALSE(w->isBusy());
     EXPECT_EQ(w->lblDir->text(), " Alfa - ABC");
@@ -142,9 +147,9 @@ TEST_P(PriceList, PriceListOfThreeWithEachKeyOnItsOwnRow)
     EXPECT_EQ(l.ColDataType(8), grid::flexDTBoolean);
     EXPECT_EQ(l.displayText(3, 5), "1.234,5");
     EXPECT_EQ(l.ColWidth(3), 3200);
-    EXPECT_TRUE(l.RowData(0).toString().isEmpty());
+    EXPECT_FALSE(keyAt(0).has_value());
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(l.RowData(i + 1).toString(), key(i)) << i;
+        EXPECT_EQ(keyAt(i + 1), key(i)) << i;
     EXPECT_EQ(w->lblSelection->text(), "3 Oggetti ");
     EXPECT_EQ(ListMode, 1);
     EXPECT_FALSE(w->isBusy());
@@ -159,8 +164,8 @@ TEST_P(PriceList, FamilyNodeListsOnlyItsArticles)
     ASSERT_EQ(tree().TextMatrix(listRow + 2, 0), "Prese");
     select(listRow + 2);
     EXPECT_EQ(column(2), QStringList({"PRS001", "PRS002"}));
-    EXPECT_EQ(list().RowData(1).toString(), key(1));
-    EXPECT_EQ(list().RowData(2).toString(), key(2));
+    EXPECT_EQ(keyAt(1), key(1));
+    EXPECT_EQ(keyAt(2), key(2));
     EXPECT_EQ(w->lblSelection->text(), "2 Oggetti ");
 
     // The statistical view: the families come from FAM_STATISTICHE.
@@ -193,7 +198,7 @@ TEST_P(PriceList, SearchesOverAllAndWithinANode)
     search(GetParam() == Engine::Sqlite ? "presa*" : "presa%");
     EXPECT_EQ(column(2), QStringList({"PRS001", "PRS002", "PRS001", "X1"}));
     expectKeysMatchRows();
-    EXPECT_EQ(list().RowData(4).toString(), key(5));
+    EXPECT_EQ(keyAt(4), key(5));
     EXPECT_EQ(w->lblSelection->text(), "4 Oggetti ");
     EXPECT_EQ(ListMode, 1);
 
@@ -373,11 +378,11 @@ TEST_P(PriceList, SortedListKeepsEveryKeyOnItsRow)
     ASSERT_EQ(list().Rows(), 7);
     // A row selected before the sort stays selected with its article.
     list().userMouseDown(2, 3, grid::vbLeftButton, 0, 10, 10);
-    const QString selectedKey = list().RowData(list().Row()).toString();
+    const auto selectedKey = keyAt(list().Row());
     for (int col : {3, 3, 5, 2, 0}) {
         w->fgList_HeaderClick(col);
         expectKeysMatchRows();
-        EXPECT_EQ(list().RowData(list().Row()).toString(), selectedKey);
+        EXPECT_EQ(keyAt(list().Row()), selectedKey);
     }
     w->fgList_HeaderClick(3);
     EXPECT_EQ(w->sortColumn(), 3);
@@ -392,15 +397,15 @@ TEST_P(PriceList, SortedListKeepsEveryKeyOnItsRow)
     EXPECT_EQ(column(5).first(), "0.8");
     EXPECT_EQ(column(5).last(), "1234.5");
     expectKeysMatchRows();
-    QStringList keys;
+    std::vector<std::int32_t> ids;
     for (int r = 1; r < list().Rows(); ++r)
-        keys << list().RowData(r).toString();
-    keys.sort();
-    QStringList expected;
+        ids.push_back(keyAt(r)->ID);
+    std::sort(ids.begin(), ids.end());
+    std::vector<std::int32_t> expected;
     for (int i = 0; i < 6; ++i)
-        expected << key(i);
-    expected.sort();
-    EXPECT_EQ(keys, expected);
+        expected.push_back(key(i).ID);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ids, expected);
 }
 
 TEST_P(PriceList, FortyThousandArticlesShownKeyedAndCounted)
@@ -412,12 +417,17 @@ TEST_P(PriceList, FortyThousandArticlesShownKeyedAndCounted)
     select(QStringLiteral("Listino nr 000001 del 01/01/2026"));
     ASSERT_EQ(list().Rows(), 40001);
     EXPECT_EQ(w->lblSelection->text(), "40000 Oggetti ");
-    const QString last = list().RowData(40000).toString();
-    EXPECT_TRUE(last.startsWith(QStringLiteral("%1|").arg(id)));
-    EXPECT_TRUE(last.endsWith(QStringLiteral("|BIG|P40000|E40000|Articolo 40000"))) << last.toStdString();
+    // The articles come in the order they were loaded: each row's key names
+    // the article after the one above.
+    const std::int32_t first = ws.Scalar("SELECT MIN(ID) FROM ARTICOLI_TEMP").toInt();
     int keyed = 0;
-    for (int r = 1; r < list().Rows(); ++r)
-        keyed += list().RowData(r).toString().endsWith(u'|' + list().TextMatrix(r, 3)) ? 1 : 0;
+    for (int r = 1; r < list().Rows(); ++r) {
+        const auto k = keyAt(r);
+        keyed += k && k->IdListino == id && k->ID == first + r - 1 && k->nullColumns == 0
+                         && list().TextMatrix(r, 3) == QStringLiteral("Articolo %1").arg(r)
+                     ? 1
+                     : 0;
+    }
     EXPECT_EQ(keyed, 40000);
     // The family of them all, and a search over them.
     const int fam = treeRow(QStringLiteral("Listino nr 000001 del 01/01/2026")) + 1;
@@ -448,8 +458,8 @@ TEST_P(PriceList, ATreeClickDuringAFillWinsAndNothingIsLeftHalfDone)
     ws.ui().onDoEvents = nullptr;
     EXPECT_EQ(column(2), QStringList({"PRS001", "CAV100"}));
     expectKeysMatchRows();
-    EXPECT_EQ(list().RowData(1).toString(), key(3));
-    EXPECT_EQ(list().RowData(2).toString(), key(4));
+    EXPECT_EQ(keyAt(1), key(3));
+    EXPECT_EQ(keyAt(2), key(4));
     EXPECT_EQ(w->lblSelection->text(), "2 Oggetti ");
     EXPECT_EQ(w->lblDir->text(), " Listino nr 000013 del 01/03/2025");
     EXPECT_FALSE(w->isBusy());

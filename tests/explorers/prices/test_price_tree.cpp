@@ -132,7 +132,7 @@ TEST_P(PriceTree, ApostrophesInCodesAndNames)
     EXPECT_EQ(column(2), QStringList({"0'1"}));
     select(3);
     EXPECT_EQ(column(3), QStringList({"Presa dell'anno"}));
-    EXPECT_EQ(list().RowData(1).toString(), keyOf(id, articleId, a));
+    EXPECT_EQ(keyAt(1), keyOf(id, articleId));
 }
 
 TEST_P(PriceTree, FamilyWithNullDescriptionShowsAnEmptyNodeAndStays)
