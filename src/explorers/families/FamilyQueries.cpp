@@ -3,6 +3,7 @@
 #include "platform/ado/Error.h"
 #include "platform/ado/Transaction.h"
 #include "shell/Globals.h"
+#include "shell/ProducerLock.h"
 #include "shell/Varie.h"
 
 #include <set>
@@ -67,6 +68,10 @@ void FamilyQueries::DeleteFamilies(const std::vector<FamilyEntry>& keys) const
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE SIGLA_PRODUTTORE = ? AND MARCA_PRODUTTORE = ? AND CODICE = ?")
                             .arg(table_);
     ado::Transaction transaction(connection);
+    QStringList producers;
+    for (const FamilyEntry& k : keys)
+        producers << k.producer;
+    LockProducers(connection, producers);
     for (const FamilyEntry& k : keys)
         connection->Execute(sql, {k.producer, k.brand, k.code});
     transaction.Commit();

@@ -6,6 +6,7 @@
 #include "platform/ado/Transaction.h"
 #include "platform/grid/FlexGrid.h"
 #include "shell/Globals.h"
+#include "shell/ProducerLock.h"
 #include "shell/Varie.h"
 
 #include <QSqlQuery>
@@ -90,6 +91,10 @@ ArticleDeletion::Outcome ArticleDeletion::Delete(const QStringList& keys)
     const ado::ConnectionPtr connection = DbConnection;
     Outcome outcome;
     ado::Transaction transaction(connection);
+    QVariantList priceLists;
+    for (const ArticleKeyParts& k : parts)
+        priceLists << k.IdListino;
+    LockProducersOfPriceLists(connection, priceLists);
     for (std::size_t first = 0; first < parts.size(); first += kKeysPerStatement) {
         const std::size_t count = std::min<std::size_t>(kKeysPerStatement, parts.size() - first);
         const QString sql = deleteArticlesSql(qsizetype(count));
