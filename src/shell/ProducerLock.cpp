@@ -4,12 +4,17 @@
 
 #include <QSet>
 
+QString ProducerLockName(const QString& producer)
+{
+    return QStringLiteral("vukquira:produttore:") + producer;
+}
+
 void LockProducers(const ado::ConnectionPtr& connection, QStringList producers)
 {
     producers.sort();
     producers.removeDuplicates();
     for (const QString& producer : producers)
-        connection->LockForTransaction(QStringLiteral("vukquira:produttore:") + producer);
+        connection->LockForTransaction(ProducerLockName(producer));
 }
 
 void LockProducersOfPriceLists(const ado::ConnectionPtr& connection, const QVariantList& idListini)

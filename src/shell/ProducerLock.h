@@ -13,6 +13,9 @@
 //
 // Several producers are locked in one order (sorted), so two actions that
 // lock the same ones cannot wait for each other.
+// The name of a producer's lock, the same on every desk.
+QString ProducerLockName(const QString& producer);
+
 void LockProducers(const ado::ConnectionPtr& connection, QStringList producers);
 
 // The producers of the given price lists (IdListino values).

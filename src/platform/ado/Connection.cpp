@@ -424,7 +424,9 @@ void Connection::RollbackTrans()
     // Statements still active would keep SQLite from rolling back.
     for (auto& [sql, query] : entry.statements)
         query->finish();
-    const bool ok = db.rollback();
+    // A session the server ended took its transaction with it; the driver,
+    // which knows it is closed, would only complain.
+    const bool ok = !db.isOpen() || db.rollback();
     entry.inTransaction = false;
     ownsTransaction_ = false;
     if (!ok) {
