@@ -12,11 +12,14 @@
 #include "platform/ado/Error.h"
 #include "platform/ado/Transaction.h"
 #include "shell/Globals.h"
+#include "shell/ProducerLock.h"
 #include "shell/Varie.h"
 
 #include <QDate>
 #include <QFile>
+#include <QSet>
 
+#include <functional>
 #include <optional>
 
 using namespace exchange;
@@ -187,6 +190,34 @@ void runCommand(const QString& sql, const QVariantList& values)
     ImportCommandRecordset->Open();
 }
 
+// Begins the file's transaction holding its producer's lock: from here on no
+// other desk writes that producer's data until this transaction ends, so what
+// is read next (is it loaded already? which lists does it replace?) stays
+// true until the commit.
+void beginForProducer(ado::Transaction& transaction, const ado::ConnectionPtr& connection, const QString& producer)
+{
+    transaction.Begin(connection);
+    LockProducers(connection, {producer});
+}
+
+// Whether what the file replaces is there now, decided inside the
+// transaction. When it is and the user has not said Yes yet, the question is
+// asked with the transaction undone, so that no other desk waits on the
+// answer; after a Yes the transaction begins again and the overwrite covers
+// whatever is there then. False when the answer is No.
+bool settleOverwrite(ado::Transaction& transaction, const ado::ConnectionPtr& connection, const QString& producer,
+                     bool loaded, bool& answeredYes, const std::function<bool()>& ask)
+{
+    if (!loaded || answeredYes)
+        return true;
+    transaction.Rollback();
+    if (!ask())
+        return false;
+    answeredYes = true;
+    beginForProducer(transaction, connection, producer);
+    return true;
+}
+
 void closeIfOpen(const ado::RecordsetPtr& rs)
 {
     if (rs && rs->IsOpen())
@@ -253,6 +284,7 @@ ImportOutcome ExchangeImporter::importFamilies(bool statistical, const QString& 
         // they name: importing the file again leaves each once, and that
         // producer's other families, loaded from its own file, stay.
         QString fileProducer;
+        QSet<QString> lockedProducers;
 
         RecordWalker walker(file, kFamilyRecordLength);
         while (walker.Next()) {
@@ -267,13 +299,16 @@ ImportOutcome ExchangeImporter::importFamilies(bool statistical, const QString& 
                 // The question concerns the file's producer, that of record 2.
                 const std::int16_t tab = window_.CurrentTab();
                 const std::int16_t index = (tab == 0 || tab == 1) ? tab : std::int16_t(statistical ? 1 : 0);
-                if (IsFamilyLoaded(producer, index) == QLatin1String("1")
-                    && !question_.AskYesNo(FamilyOverwriteQuestion, window_.Caption()))
+                beginForProducer(transaction, connection, producer);
+                bool answeredYes = false;
+                if (!settleOverwrite(transaction, connection, producer,
+                                     IsFamilyLoaded(producer, index) == QLatin1String("1"), answeredYes,
+                                     [&] { return question_.AskYesNo(FamilyOverwriteQuestion, window_.Caption()); }))
                     return declined();
-                transaction.Begin(connection);
                 DbRecordset->Open();
                 runCommand(deleteSql, {producer});
                 fileProducer = producer;
+                lockedProducers.insert(producer);
             }
             if (producer.isEmpty())
                 break;
@@ -281,8 +316,13 @@ ImportOutcome ExchangeImporter::importFamilies(bool statistical, const QString& 
             const FamilyRecord family = FamilyRecord::FromRecord(bytes);
             if (family.brand.isEmpty() || family.code.isEmpty())
                 continue;
-            if (producer != fileProducer)
+            if (producer != fileProducer) {
+                if (!lockedProducers.contains(producer)) {
+                    LockProducers(connection, {producer});
+                    lockedProducers.insert(producer);
+                }
                 runCommand(deleteOneSql, {family.producer, family.brand, family.code});
+            }
             DbRecordset->AddNew();
             DbRecordset->Fields(QStringLiteral("SIGLA_PRODUTTORE")) = family.producer;
             DbRecordset->Fields(QStringLiteral("MARCA_PRODUTTORE")) = family.brand;
@@ -320,9 +360,12 @@ ImportOutcome ExchangeImporter::ImportPriceList(const QString& fileName, bool ca
     } catch (const ImportFailure& f) {
         return failed(fileName, f);
     }
-    const bool overwrite = caricato;
-    if (caricato && !question_.AskYesNo(PriceListOverwriteQuestion, QString()))
+    const auto ask = [this] { return question_.AskYesNo(PriceListOverwriteQuestion, QString()); };
+    if (caricato && !ask())
         return declined();
+    // A Yes given for the loaded mark the list showed covers what is there
+    // when the transaction begins.
+    bool answeredYes = caricato;
     const double step = 1.0 / (sizeFile / 17.0);
 
     ImportOutcome outcome;
@@ -346,17 +389,27 @@ ImportOutcome ExchangeImporter::ImportPriceList(const QString& fileName, bool ca
                 const PriceListHeaderRecord header = PriceListHeaderRecord::FromRecord(bytes);
                 if (header.producer.isEmpty())
                     throw ImportFailure{1, 0, QStringLiteral("l'intestazione del listino non ha il codice produttore")};
-                transaction.Begin(connection);
-                if (overwrite) {
-                    // Every header found goes, and its articles with it.
-                    const QVariantList key = {header.kindText, header.producer, header.number, header.effectiveDate};
-                    runCommand(QStringLiteral("DELETE FROM ARTICOLI_TEMP WHERE IDLISTINO IN "
-                                              "(SELECT IDLISTINO FROM ARTICOLI_TEMP_TES a WHERE a.LISTINO = ? "
-                                              "AND a.PRODUTTORE = ? AND a.N_LISTINO = ? AND a.DECORRENZA = ?)"),
-                               key);
-                    runCommand(QStringLiteral("DELETE FROM ARTICOLI_TEMP_TES WHERE LISTINO = ? AND PRODUTTORE = ? "
-                                              "AND N_LISTINO = ? AND DECORRENZA = ?"),
-                               key);
+                beginForProducer(transaction, connection, header.producer);
+                // Loaded as the list's mark tells it, now: another desk may
+                // have loaded the list since the list was drawn.
+                const bool loaded = IsPriceListLoaded(header.producer, header.number, header.effectiveDate, header.vat)
+                                    == QLatin1String("1");
+                if (!settleOverwrite(transaction, connection, header.producer, loaded, answeredYes, ask))
+                    return declined();
+                if (answeredYes) {
+                    // Every header found goes, and exactly its articles with it.
+                    NewRecordset(ImportCommandRecordset,
+                                 QStringLiteral("SELECT IDLISTINO FROM ARTICOLI_TEMP_TES a WHERE a.LISTINO = ? "
+                                                "AND a.PRODUTTORE = ? AND a.N_LISTINO = ? AND a.DECORRENZA = ?"));
+                    ImportCommandRecordset->Parameters = {header.kindText, header.producer, header.number,
+                                                          header.effectiveDate};
+                    ImportCommandRecordset->Open();
+                    const std::vector<QVariantList> old = ImportCommandRecordset->Rows();
+                    ImportCommandRecordset->Close();
+                    for (const QVariantList& row : old) {
+                        runCommand(QStringLiteral("DELETE FROM ARTICOLI_TEMP WHERE IDLISTINO = ?"), {row.value(0)});
+                        runCommand(QStringLiteral("DELETE FROM ARTICOLI_TEMP_TES WHERE IDLISTINO = ?"), {row.value(0)});
+                    }
                 }
                 ImportHeaderRecordset->Open();
                 ImportHeaderRecordset->AddNew();

@@ -13,7 +13,9 @@
 // delegate here. Knows nothing of widgets: the overwrite question, the
 // progress bar and the window's tab and caption come in through interfaces.
 //
-// Each file is loaded in one transaction. Whatever goes wrong (the file
+// Each file is loaded in one transaction, which holds its producer's lock
+// (see ProducerLock.h) from its start: two desks loading the same producer's
+// data load it one after the other. Whatever goes wrong (the file
 // cannot be read, a record is malformed, the database rejects a statement),
 // nothing of that file is written and what was there stays; the outcome says
 // which file, which record and why. No message box is shown beyond the
@@ -37,7 +39,9 @@ public:
     // A price list into ARTICOLI_TEMP_TES and ARTICOLI_TEMP (ImportaFileArt).
     // caricato: the file's list row says it is loaded; the user is asked, and
     // on Yes the price lists with the same kind, producer, number and date are
-    // replaced, articles included. sizeFile: the file's size in kilobytes,
+    // replaced, articles included. The database is asked again inside the
+    // import's transaction: a list another desk loaded since the row was
+    // drawn is asked about and replaced the same way. sizeFile: the file's size in kilobytes,
     // which sets the progress step (17 / sizeFile per article).
     ImportOutcome ImportPriceList(const QString& fileName, bool caricato, double sizeFile);
 

@@ -11,8 +11,10 @@
 #include <QSqlQuery>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -588,15 +590,25 @@ TEST(ImportWhileLocked, WaitsForAnotherProgramsWriteLock)
     }
 }
 
-// The server ends the program's session (a restart, a lost network): the
-// message gives the server's reason and names no record nor a missing
-// table; the driver writes nothing of its own; the next import reconnects.
+// The server ends the program's session (a restart, a lost network) while an
+// import runs: the message gives the server's reason and names no record nor
+// a missing table; the driver writes nothing of its own; the next import
+// reconnects.
 TEST(ImportOnALostServer, TheServersReasonAndNoDriverNoise)
 {
     if (Engines().size() < 2)
         GTEST_SKIP() << "no PostgreSQL server";
     Workspace ws(Engine::Postgres);
-    FakeImportWindow window;
+    // The session ends as the first article is read, inside the import's transaction.
+    struct EndingWindow : FakeImportWindow {
+        std::function<void()> atFirstArticle;
+        void SetValue(float v) override
+        {
+            FakeImportWindow::SetValue(v);
+            if (v > 1.0f && v < 100.0f && atFirstArticle)
+                std::exchange(atFirstArticle, nullptr)();
+        }
+    } window;
     ExchangeImporter importer(window, window, window);
     const QByteArray bytes = PriceList("ABC", 3).Bytes();
     ws.AddImportFile("l.txt", bytes);
@@ -607,8 +619,10 @@ TEST(ImportOnALostServer, TheServersReasonAndNoDriverNoise)
     const QtMessageHandler previous = qInstallMessageHandler(
         [](QtMsgType, const QMessageLogContext&, const QString& text) { driverMessages << text; });
     const QString pid = ws.Scalar("SELECT pg_backend_pid()").toString();
-    const QString killed = testkit::RunStatements("QPSQL", ws.dbFileName().chopped(4),
-                                                  {"SELECT pg_terminate_backend(" + pid + ")"});
+    QString killed = "not run";
+    window.atFirstArticle = [&] {
+        killed = testkit::RunStatements("QPSQL", ws.dbFileName().chopped(4), {"SELECT pg_terminate_backend(" + pid + ")"});
+    };
     window.answer = true;
     const ImportOutcome lost = importer.ImportPriceList("l.txt", true, bytes.size() / 1024.0);
     const ImportOutcome again = importer.ImportPriceList("l.txt", true, bytes.size() / 1024.0);

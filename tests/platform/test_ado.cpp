@@ -10,6 +10,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -330,3 +331,46 @@ TEST(AdoOpen, ConnectionStringsAreRead)
 }
 
 } // namespace
+
+// The server ends a desk's session (a restart, pg_terminate_backend): at most
+// the action that meets the end fails, whether the server's farewell has
+// arrived before it or arrives during it; the next one works on a new session.
+TEST(AdoOnALostServer, OnlyTheActionThatMeetsTheDropFails)
+{
+    if (Engines().size() < 2)
+        GTEST_SKIP() << "no PostgreSQL server";
+    for (bool waitForTheEnd : {false, true}) {
+        SCOPED_TRACE(waitForTheEnd ? "the session ended before the next action" : "the session ends meanwhile");
+        Workspace ws(Engine::Postgres);
+        ws.Exec("INSERT INTO FAM_SCONTI VALUES ('A','B','C','D')");
+        const QString sql = "SELECT COUNT(*) FROM FAM_SCONTI WHERE SIGLA_PRODUTTORE = ?";
+        ASSERT_EQ(ws.Scalar(sql, {"A"}).toInt(), 1); // prepared on the session
+        const QString pid = ws.Scalar("SELECT pg_backend_pid()").toString();
+        {
+            QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "amministratore");
+            admin.setDatabaseName("postgres");
+            ASSERT_TRUE(admin.open());
+            QSqlQuery q(admin);
+            ASSERT_TRUE(q.exec("SELECT pg_terminate_backend(" + pid + ")"));
+            for (int i = 0; waitForTheEnd && i < 10000; ++i) {
+                ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = " + pid) && q.next());
+                if (q.value(0).toInt() == 0)
+                    break;
+                QThread::msleep(1);
+            }
+            q = QSqlQuery();
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase("amministratore");
+
+        QStringList outcomes;
+        for (int action = 0; action < 3; ++action) {
+            try {
+                outcomes << ws.Scalar(sql, {"A"}).toString();
+            } catch (const ado::Error& e) {
+                outcomes << e.message();
+            }
+        }
+        EXPECT_EQ(outcomes.mid(1).join(", ").toStdString(), "1, 1") << outcomes.join("\n").toStdString();
+    }
+}

@@ -5,6 +5,7 @@
 #include "platform/ado/Transaction.h"
 #include "platform/grid/FlexGrid.h"
 #include "shell/Globals.h"
+#include "shell/ProducerLock.h"
 #include "shell/Varie.h"
 
 #include <set>
@@ -71,6 +72,10 @@ void FamilyQueries::DeleteFamilies(const std::vector<FamilyRowKey>& keys) const
     OpenConnection(DbLocation());
     const ado::ConnectionPtr connection = DbConnection;
     ado::Transaction transaction(connection);
+    QStringList producers;
+    for (const FamilyRowKey& k : keys)
+        producers << k.SIGLA_PRODUTTORE.toString();
+    LockProducers(connection, producers);
     // The family code first: it is indexed, and a producer's families share
     // their producer.
     const RowDeletion families(table_, {QStringLiteral("CODICE"), QStringLiteral("SIGLA_PRODUTTORE"),

@@ -5,6 +5,7 @@
 #include "platform/ado/Transaction.h"
 #include "platform/grid/FlexGrid.h"
 #include "shell/Globals.h"
+#include "shell/ProducerLock.h"
 #include "shell/Varie.h"
 
 #include <cmath>
@@ -71,6 +72,10 @@ ArticleDeletion::Outcome ArticleDeletion::Delete(const std::vector<TickedArticle
     const ado::ConnectionPtr connection = DbConnection;
     Outcome outcome;
     ado::Transaction transaction(connection);
+    QVariantList priceLists;
+    for (const TickedArticle& a : ticked)
+        priceLists << a.key.IdListino;
+    LockProducersOfPriceLists(connection, priceLists);
     // The article number first: both engines find the rows by its index.
     const RowDeletion articles(QStringLiteral("ARTICOLI_TEMP"),
                                {QStringLiteral("ID"), QStringLiteral("IdListino"), QStringLiteral("MARCHIO"),

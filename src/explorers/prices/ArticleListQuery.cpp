@@ -109,6 +109,20 @@ ado::RecordsetPtr ArticleListQuery::NodeArticles(const QVariant& idListino, cons
     return open(nodeArticlesStatement(familyCode), nodeArticlesValues(idListino, familyCode));
 }
 
+bool ArticleListQuery::PriceListExists(const QVariant& idListino) const
+{
+    OpenConnection(DbLocation());
+    ado::Recordset rs;
+    rs.ActiveConnection = DbConnection;
+    rs.Source = QStringLiteral("SELECT IdListino FROM ARTICOLI_TEMP_TES WHERE IdListino = ?");
+    rs.Parameters = {idListino};
+    rs.CursorType = ado::adOpenStatic;
+    rs.Open();
+    const bool exists = !rs.Rows().empty();
+    rs.Close();
+    return exists;
+}
+
 ado::RecordsetPtr ArticleListQuery::Search(const QString& typed, const SearchScope& scope) const
 {
     OpenConnection(DbLocation());

@@ -53,6 +53,11 @@ public:
     // familyCode is given; open, in the order the articles were loaded.
     ado::RecordsetPtr NodeArticles(const QVariant& idListino, const std::optional<QString>& familyCode) const;
 
+    // Whether the price list is loaded still: a tree drawn before another
+    // desk replaced or deleted the list names a list that is gone, whose
+    // node shows no articles.
+    bool PriceListExists(const QVariant& idListino) const;
+
     // The articles whose description or product code matches the typed text
     // (see ado::search for what each database kind makes of it); open.
     ado::RecordsetPtr Search(const QString& typed, const SearchScope& scope) const;

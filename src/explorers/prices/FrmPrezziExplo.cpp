@@ -36,6 +36,8 @@ namespace {
 
 const QString kCaption = QStringLiteral("Listino Prodotti");
 const QString kNoValues = QStringLiteral("Non ci sono valori");
+const QString kListGone = QStringLiteral("Questo listino non è più nel database: un'altra postazione lo ha sostituito "
+                                         "o eliminato. L'albero viene ricostruito.");
 
 // Design-time geometry (twips) that the layout reads but never sets.
 constexpr int kSearchLeft = 900;
@@ -493,6 +495,14 @@ void FrmPrezziExplo::fillNodeList(int generation)
     const ado::RecordsetPtr articles = query.NodeArticles(idListinoOf(key), familyCode);
     if (articles->RecordCount() == 0) {
         articles->Close();
+        if (!query.PriceListExists(idListinoOf(key))) {
+            // Another desk replaced or deleted the list after the tree was drawn.
+            ui::services().SetWindowMousePointer(this, ui::vbDefault);
+            busy_ = false;
+            ui::services().MsgBox(kListGone, ui::vbExclamation, windowTitle());
+            rebuildAfterDeletion();
+            return;
+        }
         ui::services().SetWindowMousePointer(this, ui::vbDefault);
         if (!yieldDuringFill(generation))
             return;

@@ -42,8 +42,30 @@ FileIdentity identityOf(const QString& path)
     return id;
 }
 
+// How many times a statement has met the end of its server session (the
+// server restarted, or ended the session). A session that met it can still
+// read as open until libpq next reads from it, so every PostgreSQL handle
+// opened before the latest such end is opened anew at its next use.
+unsigned& sessionEndsSeen()
+{
+    static unsigned count = 0;
+    return count;
+}
+
+// The server ended the session: an administrator's or a shutdown's command
+// (57P01-57P03), or a connection exception (class 08); libpq's own "no
+// connection" and "closed the connection" carry no code at all.
+void noteIfSessionEnded(const QSqlError& error)
+{
+    const QString code = error.nativeErrorCode();
+    if (code.startsWith(QLatin1String("57P0")) || code.startsWith(QLatin1String("08"))
+        || (code.isEmpty() && error.type() != QSqlError::NoError))
+        ++sessionEndsSeen();
+}
+
 struct PoolEntry {
     bool inTransaction = false;
+    unsigned sessionEndsAtOpen = 0;
     std::map<QString, std::unique_ptr<QSqlQuery>> statements;
     QString file; // SQLite only
     FileIdentity identity;
@@ -128,7 +150,16 @@ bool pooledStillValid(const QString& name, const QSqlDatabase& db)
         return identityOf(it->second.file) == it->second.identity;
     const QVariant handle = db.driver()->handle();
     if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0)) {
+        if (it->second.sessionEndsAtOpen != sessionEndsSeen())
+            return false;
         PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+        // libpq notices a session the server ended only when it reads: the
+        // server's farewell, then the closed socket behind it. Reading what
+        // is waiting now sees a restart or an ended session before this
+        // action's first statement meets it.
+        for (int read = 0; read < 2 && conn && PQstatus(conn) == CONNECTION_OK; ++read)
+            if (!PQconsumeInput(conn))
+                break;
         return conn && PQstatus(conn) == CONNECTION_OK;
     }
     return true;
@@ -173,7 +204,20 @@ void openPooled(const QString& name, const QString& connectionString)
         QSqlDatabase::removeDatabase(name);
         throw Error(QStringLiteral("Impossibile aprire il database \"%1\": %2").arg(target.database, msg));
     }
+    if (target.engine == ConnectionTarget::Engine::Postgres) {
+        // A wait for another desk's locks (its rows, or a lock taken with
+        // LockForTransaction) ends after the busy timeout SQLite waits too.
+        QSqlQuery setting(db);
+        if (!setting.exec(QStringLiteral("SET lock_timeout = %1").arg(BusyTimeoutMs))) {
+            const QString msg = databaseMessage(setting.lastError());
+            setting = QSqlQuery();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw Error(QStringLiteral("Impossibile aprire il database \"%1\": %2").arg(target.database, msg));
+        }
+    }
     PoolEntry entry;
+    entry.sessionEndsAtOpen = sessionEndsSeen();
     if (target.engine == ConnectionTarget::Engine::Sqlite) {
         entry.file = target.database;
         entry.identity = identity;
@@ -230,6 +274,14 @@ Error statementError(const QSqlError& error, const QString& sql)
     // The drivers' native code: a SQLSTATE has always five characters,
     // SQLite's result codes at most four digits.
     const QString code = error.nativeErrorCode();
+    noteIfSessionEnded(error);
+    if (code == QLatin1String("55P03")) {
+        // lock_timeout: another desk held what this statement needed.
+        return Error(QStringLiteral("Un'altra postazione sta modificando gli stessi dati e non ha finito entro %1 "
+                                    "secondi; riprovare più tardi.\n(%2)")
+                         .arg(BusyTimeoutMs / 1000)
+                         .arg(databaseMessage(error)));
+    }
     const bool rowAtFault = code.size() == 5 ? PostgresRowAtFault(code) : SqliteRowAtFault(code.toInt());
     Error e(statementMessage(databaseMessage(error), sql));
     e.SetRowAtFault(rowAtFault);
@@ -366,10 +418,26 @@ void Connection::BeginTrans()
             throw Error(databaseMessage(begin.lastError()));
         }
     } else if (!db.transaction()) {
+        noteIfSessionEnded(db.lastError());
         throw Error(databaseMessage(db.lastError()));
     }
     entry.inTransaction = true;
     ownsTransaction_ = true;
+}
+
+void Connection::LockForTransaction(const QString& name)
+{
+    requireOpen();
+    if (!InTransaction())
+        throw Error(QStringLiteral("Il blocco \"%1\" vale solo dentro una transazione.").arg(name));
+    if (!IsPostgres())
+        return;
+    // The server turns the name into the lock's 64-bit key, the same on
+    // every desk.
+    const QString sql = QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(?, 0))");
+    QSqlQuery& lock = cachedQuery(sql);
+    execBound(lock, {name}, sql);
+    lock.finish();
 }
 
 void Connection::CommitTrans()
@@ -379,6 +447,7 @@ void Connection::CommitTrans()
     QSqlDatabase db = database();
     countStatement();
     if (!db.commit()) {
+        noteIfSessionEnded(db.lastError());
         QString msg = databaseMessage(db.lastError());
         if (!entry.file.isEmpty() && identityOf(entry.file) != entry.identity)
             msg = QStringLiteral("Il database \"%1\" è stato eliminato o sostituito durante l'operazione, che è "
@@ -402,11 +471,15 @@ void Connection::RollbackTrans()
     for (auto& [sql, query] : entry.statements)
         query->finish();
     countStatement();
-    const bool ok = db.rollback();
+    // A session the server ended took its transaction with it; the driver,
+    // which knows it is closed, would only complain.
+    const bool ok = !db.isOpen() || db.rollback();
     endTransaction(entry);
     ownsTransaction_ = false;
-    if (!ok)
+    if (!ok) {
+        noteIfSessionEnded(db.lastError());
         throw Error(databaseMessage(db.lastError()));
+    }
 }
 
 void closeAllPooledConnections()

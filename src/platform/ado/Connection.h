@@ -12,6 +12,10 @@ class QSqlQuery;
 
 namespace ado {
 
+// How long an action waits for a lock another program holds (another desk's
+// transaction on the same rows or the same file) before it gives up.
+inline constexpr int BusyTimeoutMs = 5000;
+
 // The ADO connection subset the program uses. Callers hold it by shared
 // pointer, as ADO object references are held: a recordset keeps its
 // connection alive. Underneath, every Connection with the same connection
@@ -43,6 +47,13 @@ public:
     void CommitTrans();
     void RollbackTrans();
     bool InTransaction() const;
+
+    // Serialises the transactions that name the same lock: taken inside a
+    // transaction, held until it commits or rolls back; another program's
+    // transaction naming it waits here, up to BusyTimeoutMs. On SQLite the
+    // write lock every transaction takes at its start already serialises
+    // writers, so nothing more is needed there.
+    void LockForTransaction(const QString& name);
 
     bool IsPostgres() const;
     QSqlDatabase database() const;

@@ -1,5 +1,7 @@
 #include "platform/ado/SqliteLockWait.h"
 
+#include "platform/ado/Connection.h"
+
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -15,7 +17,7 @@
 namespace ado {
 namespace {
 
-std::atomic<int> timeoutMs{5000};
+std::atomic<int> timeoutMs{BusyTimeoutMs};
 
 } // namespace
 

@@ -15,6 +15,13 @@ void Transaction::Commit()
     connection_.reset();
 }
 
+void Transaction::Rollback()
+{
+    if (connection_ && connection_->InTransaction())
+        connection_->RollbackTrans();
+    connection_.reset();
+}
+
 Transaction::~Transaction()
 {
     if (!connection_)

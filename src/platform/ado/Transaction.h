@@ -17,6 +17,9 @@ public:
 
     void Begin(ConnectionPtr connection);
     void Commit();
+    // Ends it undone, as going out of scope would, so that Begin can start
+    // another.
+    void Rollback();
 
 private:
     ConnectionPtr connection_;

@@ -190,6 +190,28 @@ TEST_P(PriceList, EmptyPriceListShowsTheEmptyArticleLayoutSilently)
     EXPECT_FALSE(w->isBusy());
 }
 
+TEST_P(PriceList, AListAnotherDeskReplacedSaysSoAndTheTreeIsBuiltAgain)
+{
+    arrange();
+    open();
+    // Another desk replaces the first list: the same list under a new IdListino.
+    ws.Exec("DELETE FROM ARTICOLI_TEMP WHERE IdListino = ?", {abc1});
+    ws.Exec("DELETE FROM ARTICOLI_TEMP_TES WHERE IdListino = ?", {abc1});
+    const qlonglong copy = priceList("ABC", "000012", "20260101", "Listino base", "8", "20260120");
+    add(copy, "INT009", "Interruttore nuovo", "S1", "T2", 13);
+    select(QStringLiteral("Listino nr 000012 del 01/01/2026"));
+    ASSERT_EQ(ws.ui().messages.size(), 1u);
+    EXPECT_EQ(ws.ui().messages[0].prompt,
+              QString::fromUtf8("Questo listino non è più nel database: un'altra postazione lo ha sostituito o "
+                                "eliminato. L'albero viene ricostruito."));
+    // The rebuilt tree starts at its root; the list's node now leads to the copy.
+    EXPECT_EQ(tree().RowSel(), 0);
+    EXPECT_FALSE(w->isBusy());
+    select(QStringLiteral("Listino nr 000012 del 01/01/2026"));
+    EXPECT_EQ(column(2), QStringList({"INT009"}));
+    EXPECT_EQ(ws.ui().messages.size(), 1u);
+}
+
 TEST_P(PriceList, SearchesOverAllAndWithinANode)
 {
     arrange();
