@@ -65,14 +65,6 @@ void PrototypeExplorerWindow::reportNoValues()
     ui::services().MsgBox(QStringLiteral("Non ci sono valori"), ui::vbCritical, windowTitle());
 }
 
-void PrototypeExplorerWindow::appendListRow(grid::FlexGrid& list, const QStringList& cells)
-{
-    list.AddItem(QString());
-    const int r = list.Rows() - 1;
-    for (int c = 0; c < cells.size() && c < list.Cols(); ++c)
-        list.SetTextMatrix(r, c, cells.at(c));
-}
-
 // ---------------------------------------------------------------- layout
 
 void PrototypeExplorerWindow::placeFrame()

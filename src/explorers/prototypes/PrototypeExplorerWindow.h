@@ -2,8 +2,6 @@
 
 #include "explorers/pattern/ExplorerWindow.h"
 
-#include <QStringList>
-
 #include <functional>
 
 class QFrame;
@@ -44,8 +42,6 @@ protected:
 
     // "Non ci sono valori" with the window's caption as title.
     void reportNoValues();
-    // Appends a list row cell by cell (a value may hold a tab).
-    static void appendListRow(grid::FlexGrid& list, const QStringList& cells);
 
 private:
     bool refreshingInLayout_ = false;
