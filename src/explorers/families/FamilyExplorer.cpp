@@ -97,9 +97,7 @@ void FamilyExplorer::wireFamilyHandlers()
 
 void FamilyExplorer::InitControls()
 {
-    explorerlook::ApplyTreeLook(tree(), fgTree, true);
-    explorerlook::ApplyListLook(list());
-    explorerlook::ApplyLabelsLook(lblDir, lblSelection, tree().BackColor(), 14);
+    applyLook(true, 14);
 }
 
 void FamilyExplorer::InitFamilyListColumns()
@@ -206,8 +204,7 @@ void FamilyExplorer::ShowFamilies()
     grid::FlexGrid& l = list();
     if (t.RowSel() <= 0 && t.Rows() > 1)
         t.SetRowSel(1);
-    lblDir->setText(u' ' + t.Text());
-    lblSelection->setText(QString());
+    captionSelectedNode();
     InitFamilyListColumns();
     ListFill fill(*this);
     ListMode = 1;

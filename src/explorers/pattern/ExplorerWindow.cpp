@@ -1,5 +1,7 @@
 #include "explorers/pattern/ExplorerWindow.h"
 
+#include "explorers/pattern/ExplorerLook.h"
+
 #include "platform/grid/CellFormat.h"
 #include "platform/grid/FlexGridView.h"
 #include "platform/ui/Pictures.h"
@@ -187,9 +189,30 @@ void ExplorerWindow::ListFill::finish()
     ui::services().SetWindowMousePointer(&window_, ui::vbDefault);
 }
 
+void ExplorerWindow::ListFill::finishCounting(std::int32_t n)
+{
+    window_.list().SetSetting(93, 0);
+    finish();
+    window_.ShowObjectCount(n);
+}
+
 bool ExplorerWindow::ListFill::treeRowMoved() const
 {
     return window_.tree().Row() != treeRow_;
+}
+
+void ExplorerWindow::applyLook(bool redrawTreeAfterLook, int frameFontSize,
+                               const std::vector<std::pair<int, QVariant>>& treeSettingsAfter41)
+{
+    explorerlook::ApplyTreeLook(tree(), fgTree, redrawTreeAfterLook, treeSettingsAfter41);
+    explorerlook::ApplyListLook(list());
+    explorerlook::ApplyLabelsLook(lblDir, lblSelection, tree().BackColor(), frameFontSize);
+}
+
+void ExplorerWindow::captionSelectedNode()
+{
+    lblDir->setText(u' ' + tree().Text());
+    lblSelection->setText(QString());
 }
 
 // ---------------------------------------------------------------- handlers
@@ -427,8 +450,7 @@ void ExplorerWindow::ShowFolderFiles()
 {
     grid::FlexGrid& t = tree();
     grid::FlexGrid& l = list();
-    lblDir->setText(u' ' + t.Text());
-    lblSelection->setText(QString());
+    captionSelectedNode();
     l.SetRows(1);
     const QString path = t.RowData(t.Row()).toString();
     if (path.isEmpty())

@@ -10,6 +10,8 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class QLabel;
 namespace grid {
@@ -164,6 +166,9 @@ protected:
         // The rows are all there: the list paints again, the pointer is the
         // default. The window stays busy until the fill is left.
         void finish();
+        // As finish, for a list that counts its rows: setting 93 is reset
+        // first and the window's count (ShowObjectCount) shows n after.
+        void finishCounting(std::int32_t n);
 
     private:
         ExplorerWindow& window_;
@@ -191,6 +196,15 @@ protected:
 
     // Appends a list row cell by cell: a value may hold a tab.
     static void appendListRow(grid::FlexGrid& list, const QStringList& cells);
+
+    // The look of the tree, the list and the two labels (InitControls). The
+    // windows differ in whether the tree paints again after its look, in the
+    // frame's point size and in settings the tree takes after its setting 41.
+    void applyLook(bool redrawTreeAfterLook, int frameFontSize,
+                   const std::vector<std::pair<int, QVariant>>& treeSettingsAfter41 = {});
+    // A fill's first step: the frame over the list names the tree's current
+    // node, and the status label waits for the fill's count.
+    void captionSelectedNode();
 
     // Runs a handler inside the window's guard: a failure becomes a message.
     void guarded(const std::function<void()>& action);

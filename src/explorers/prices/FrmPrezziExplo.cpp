@@ -339,9 +339,7 @@ void FrmPrezziExplo::LoadCollapsedNode(int)
 void FrmPrezziExplo::InitControls()
 {
     const ListReset resetting(*this);
-    explorerlook::ApplyTreeLook(tree(), fgTree, false);
-    explorerlook::ApplyListLook(list());
-    explorerlook::ApplyLabelsLook(lblDir, lblSelection, tree().BackColor(), 10);
+    applyLook(false, 10);
 }
 
 void FrmPrezziExplo::InitListColumns()
@@ -418,13 +416,6 @@ int FrmPrezziExplo::bindArticles(const ado::RecordsetPtr& articles)
     return rows - l.FixedRows();
 }
 
-void FrmPrezziExplo::endFill(ListFill& fill, int count)
-{
-    list().SetSetting(93, 0);
-    fill.finish();
-    ShowObjectCount(count);
-}
-
 void FrmPrezziExplo::ShowNodeList()
 {
     // The message is modal: a window closed meanwhile lives until it returns.
@@ -440,8 +431,7 @@ FrmPrezziExplo::NodeListFill FrmPrezziExplo::fillNodeList()
 {
     grid::FlexGrid& t = tree();
     grid::FlexGrid& l = list();
-    lblDir->setText(u' ' + t.Text());
-    lblSelection->setText(QString());
+    captionSelectedNode();
     ListFill fill(*this);
     InitListColumns();
 
@@ -462,7 +452,7 @@ FrmPrezziExplo::NodeListFill FrmPrezziExplo::fillNodeList()
     }
     if (level < ArticleLevel && level != 2) {
         // The root, or a level without lists.
-        endFill(fill, 0);
+        fill.finishCounting(0);
         return NodeListFill::Done;
     }
 
@@ -483,7 +473,7 @@ FrmPrezziExplo::NodeListFill FrmPrezziExplo::fillNodeList()
         fill.yield();
         return NodeListFill::Done;
     }
-    endFill(fill, bindArticles(articles));
+    fill.finishCounting(bindArticles(articles));
     return NodeListFill::Done;
 }
 
@@ -494,11 +484,11 @@ void FrmPrezziExplo::showNoValues()
 
 void FrmPrezziExplo::FilterArticles(bool visible)
 {
-    grid::FlexGrid& t = tree();
-    lblDir->setText(u' ' + t.Text());
-    lblSelection->setText(QString());
+    captionSelectedNode();
     ListFill fill(*this);
     InitArticleListColumns();
+
+    const grid::FlexGrid& t = tree();
 
     const int level = t.RowOutlineLevel(t.RowSel());
     ListMode = 1;
@@ -527,7 +517,7 @@ void FrmPrezziExplo::FilterArticles(bool visible)
         found->Close();
         return;
     }
-    endFill(fill, bindArticles(found));
+    fill.finishCounting(bindArticles(found));
 }
 
 void FrmPrezziExplo::runFilter(bool visible)

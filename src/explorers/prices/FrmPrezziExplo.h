@@ -130,8 +130,6 @@ private:
     // ShowNodeList's fill; ListGone when the node's price list is no longer
     // in the database.
     NodeListFill fillNodeList();
-    // The end of a fill that counts: the list paints, the count shows.
-    void endFill(ListFill& fill, int count);
     void runFilter(bool visible);
     void showNoValues();
     void ShowArticleDetail();

@@ -45,9 +45,7 @@ void ProductExplorerTwin::Form_Load()
 
 void ProductExplorerTwin::InitControls()
 {
-    explorerlook::ApplyTreeLook(tree(), fgTree, true, {{2, QVariant(float(12))}, {3, true}});
-    explorerlook::ApplyListLook(list());
-    explorerlook::ApplyLabelsLook(lblDir, lblSelection, tree().BackColor(), 14);
+    applyLook(true, 14, {{2, QVariant(float(12))}, {3, true}});
 }
 
 void ProductExplorerTwin::startTree()
@@ -98,10 +96,8 @@ void ProductExplorerTwin::InitListColumns()
 
 void ProductExplorerTwin::LoadListForTreeRow()
 {
-    grid::FlexGrid& t = tree();
     grid::FlexGrid& l = list();
-    lblDir->setText(u' ' + t.Text());
-    lblSelection->setText(QString());
+    captionSelectedNode();
     InitListColumns();
     ListFill fill(*this);
 
@@ -134,9 +130,7 @@ void ProductExplorerTwin::LoadListForTreeRow()
         if (fill.treeRowMoved())
             break;
     }
-    l.SetSetting(93, 0);
-    fill.finish();
-    ShowObjectCount(n);
+    fill.finishCounting(n);
 }
 
 // ---------------------------------------------------------------- handlers
