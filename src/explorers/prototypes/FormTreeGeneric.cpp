@@ -228,13 +228,9 @@ void FormTreeGeneric::ShowRightList()
             return;
         }
         n = std::int32_t(records.size());
-        for (const prototypes::Record& record : records) {
-            appendListRow(l, prototypes::ArticleListCells(record));
-            if (l.Rows() % 25 == 0 && !fill.paintAndYield())
-                return;
-            if (fill.treeRowMoved())
-                break;
-        }
+        if (!listRecords(fill, records,
+                         [&l](const prototypes::Record& record) { appendListRow(l, prototypes::ArticleListCells(record)); }))
+            return;
     }
     fill.finishCounting(n);
 }

@@ -117,19 +117,17 @@ void ProductExplorerTwin::LoadListForTreeRow()
     }
 
     const auto n = std::int32_t(records.size());
-    for (const prototypes::Record& record : records) {
+    const bool listed = listRecords(fill, records, [&l, headers](const prototypes::Record& record) {
         if (headers) {
             appendListRow(l, prototypes::HeaderListCells(record));
             l.AddItem(QString());
         } else {
             appendListRow(l, prototypes::ArticleListCells(record));
         }
-        // A newer fill owns the list and its labels from here on.
-        if (l.Rows() % 25 == 0 && !fill.paintAndYield())
-            return;
-        if (fill.treeRowMoved())
-            break;
-    }
+    });
+    // A newer fill owns the list and its labels from here on.
+    if (!listed)
+        return;
     fill.finishCounting(n);
 }
 

@@ -65,6 +65,20 @@ void PrototypeExplorerWindow::reportNoValues()
     ui::services().MsgBox(QStringLiteral("Non ci sono valori"), ui::vbCritical, windowTitle());
 }
 
+bool PrototypeExplorerWindow::listRecords(ListFill& fill, const prototypes::Records& records,
+                                          const std::function<void(const prototypes::Record&)>& add)
+{
+    const grid::FlexGrid& l = list();
+    for (const prototypes::Record& record : records) {
+        add(record);
+        if (l.Rows() % 25 == 0 && !fill.paintAndYield())
+            return false;
+        if (fill.treeRowMoved())
+            break;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------- layout
 
 void PrototypeExplorerWindow::placeFrame()
