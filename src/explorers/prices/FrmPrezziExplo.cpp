@@ -489,7 +489,6 @@ void FrmPrezziExplo::FilterArticles(bool visible)
     InitArticleListColumns();
 
     const grid::FlexGrid& t = tree();
-
     const int level = t.RowOutlineLevel(t.RowSel());
     ListMode = 1;
     if (!fill.yield())
