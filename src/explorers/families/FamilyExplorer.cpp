@@ -2,6 +2,7 @@
 
 #include "explorers/pattern/ExplorerLook.h"
 #include "platform/grid/FlexGridView.h"
+#include "platform/ui/ButtonCaptions.h"
 #include "platform/ui/Services.h"
 #include "platform/ui/Twips.h"
 #include "shell/Globals.h"
@@ -16,7 +17,6 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -65,11 +65,6 @@ FamilyExplorer::FamilyExplorer(FamilyWindowTraits traits, QWidget* parent)
     auto button = [this](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
-        // The designed size is small: a compact face keeps every caption whole.
-        QFont f = b->font();
-        f.setPointSizeF(std::min(f.pointSizeF(), 7.0));
-        b->setFont(f);
-        b->setStyleSheet(QStringLiteral("QPushButton { padding: 0px 2px; }"));
         ui::twips::Move(b, 0, 0, kButtonWidth, kButtonHeight);
         return b;
     };
@@ -78,6 +73,7 @@ FamilyExplorer::FamilyExplorer(FamilyWindowTraits traits, QWidget* parent)
     cmdDeselectAll = button("cmdDeselectAll", QStringLiteral("&Deseleziona tutto"));
     cmdImport = button("cmdImport", QStringLiteral("&Importa"));
     cmdExcel = button("cmdExcel", QStringLiteral("Esporta E&xcel"));
+    ui::FitCaptions({cmdDelete, cmdSelectAll, cmdDeselectAll, cmdImport, cmdExcel}, kButtonWidth);
     wireFamilyHandlers();
 }
 
@@ -101,9 +97,7 @@ void FamilyExplorer::wireFamilyHandlers()
 
 void FamilyExplorer::InitControls()
 {
-    explorerlook::ApplyTreeLook(tree(), fgTree, true);
-    explorerlook::ApplyListLook(list());
-    explorerlook::ApplyLabelsLook(lblDir, lblSelection, tree().BackColor(), 14);
+    applyLook(true, 14);
 }
 
 void FamilyExplorer::InitFamilyListColumns()
@@ -124,15 +118,21 @@ void FamilyExplorer::InitFamilyListColumns()
         l.SetSetting(93, 0);
 }
 
-// ---------------------------------------------------------------- tree
+// ---------------------------------------------------------------- load and tree
 
-QString FamilyExplorer::producerCodeOf(int treeRow) const
+void FamilyExplorer::Form_Load()
 {
-    if (treeRow > 0 && tree().rowTag(treeRow).isValid())
-        return ExplorerWindow::producerCodeOf(treeRow);
-    // The root, or a row this window did not add: the node text itself.
-    const QString text = treeRow >= 0 && treeRow < tree().Rows() ? tree().TextMatrix(treeRow, 0) : QString();
-    return text.contains(u'-') ? CodeAfterFirstDash(text) : text.trimmed();
+    NoDataFlag = false;
+    IsLoaded = true;
+    ArticleLevel = 2;
+    InitControls();
+    ShowFirstLevel();
+    if (NoDataFlag)
+        return;
+    if (traits_.startOnFirstProducer && tree().Rows() >= 2)
+        tree().SetRowSel(1);
+    ShowFamilies();
+    ListMode = 0;
 }
 
 void FamilyExplorer::ShowFirstLevel()
@@ -204,8 +204,7 @@ void FamilyExplorer::ShowFamilies()
     grid::FlexGrid& l = list();
     if (t.RowSel() <= 0 && t.Rows() > 1)
         t.SetRowSel(1);
-    lblDir->setText(u' ' + t.Text());
-    lblSelection->setText(QString());
+    captionSelectedNode();
     InitFamilyListColumns();
     ListFill fill(*this);
     ListMode = 1;
@@ -223,19 +222,7 @@ void FamilyExplorer::ShowFamilies()
     const auto n = std::int32_t(rows.size());
     QElapsedTimer sinceRepaint;
     for (const families::FamilyEntry& f : rows) {
-        const QString brand = shown(f.key.MARCA_PRODUTTORE);
-        const QString code = shown(f.key.CODICE);
-        const QString description = shown(f.DESCRIZIONE);
-        if (brand.contains(u'\t') || code.contains(u'\t') || description.contains(u'\t')) {
-            // Tabs in a value would split it across cells.
-            l.AddItem(QString());
-            const int r = l.Rows() - 1;
-            l.SetTextMatrix(r, 0, brand);
-            l.SetTextMatrix(r, 1, code);
-            l.SetTextMatrix(r, 2, description);
-        } else {
-            l.AddItem(brand + u'\t' + code + u'\t' + description);
-        }
+        appendListRow(l, {shown(f.key.MARCA_PRODUTTORE), shown(f.key.CODICE), shown(f.DESCRIZIONE)});
         l.SetRowData(l.Rows() - 1, QVariant::fromValue(f.key));
         if (l.Rows() % 25 == 0) {
             // Progress is painted at most ten times a second: a repaint costs
@@ -258,6 +245,8 @@ void FamilyExplorer::ShowFamilies()
 
 void FamilyExplorer::fgTree_RowChanged()
 {
+    if (!IsLoaded)
+        return;
     if (!buildingTree()) {
         ShowFamilies();
         UpdateLayout();
@@ -421,43 +410,10 @@ FrmFamScontiExplo::FrmFamScontiExplo(QWidget* parent)
     Form_Load();
 }
 
-void FrmFamScontiExplo::Form_Load()
-{
-    ArticleLevel = 2;
-    NoDataFlag = false;
-    InitControls();
-    ShowFirstLevel();
-    if (NoDataFlag)
-        return;
-    if (tree().Rows() >= 2)
-        tree().SetRowSel(1);
-    ShowFamilies();
-    ListMode = 0;
-}
-
 FrmFamStatisticheExplo::FrmFamStatisticheExplo(QWidget* parent)
     : FamilyExplorer(statisticalTraits(), parent)
 {
     Form_Load();
-}
-
-void FrmFamStatisticheExplo::Form_Load()
-{
-    NoDataFlag = false;
-    IsLoaded = true;
-    ArticleLevel = 2;
-    InitControls();
-    ShowFirstLevel();
-    if (NoDataFlag)
-        return;
-    ShowFamilies();
-    ListMode = 0;
-}
-
-void FrmFamStatisticheExplo::fgTree_RowChanged()
-{
-    if (IsLoaded)
-        FamilyExplorer::fgTree_RowChanged();
 }
 
 void FrmFamStatisticheExplo::layoutWhileRowsSelected()

@@ -43,8 +43,8 @@ public:
     void ShowFirstLevel() override;
 
     // ---- handlers
-    virtual void Form_Load() = 0;
-    virtual void fgTree_RowChanged();
+    void Form_Load();
+    void fgTree_RowChanged();
     void fgList_SelectionChanged() {}
     void fgList_BeforeEdit(int Row, int Col, bool& Cancel);
     void cmdSelectAll_Click();
@@ -55,8 +55,10 @@ public:
     virtual void ShowFamilyPopupMenu(int Button, int Shift, float X, float Y);
 
     const families::FamilyQueries& queries() const { return queries_; }
-    // The producer code behind a tree row (the root has none).
-    QString producerCodeOf(int treeRow) const;
+
+    // Set when the window's load starts, never cleared: the tree's row
+    // changes are followed from then on.
+    bool IsLoaded = false;
 
 protected:
     void ShowFamilies();
@@ -80,7 +82,6 @@ class FrmFamScontiExplo : public FamilyExplorer
     Q_OBJECT
 public:
     explicit FrmFamScontiExplo(QWidget* parent = nullptr);
-    void Form_Load() override;
 };
 
 class FrmFamStatisticheExplo : public FamilyExplorer
@@ -88,11 +89,7 @@ class FrmFamStatisticheExplo : public FamilyExplorer
     Q_OBJECT
 public:
     explicit FrmFamStatisticheExplo(QWidget* parent = nullptr);
-    void Form_Load() override;
-    void fgTree_RowChanged() override;
     void ShowFamilyPopupMenu(int Button, int Shift, float X, float Y) override;
-
-    bool IsLoaded = false;
 
 protected:
     void layoutWhileRowsSelected() override;

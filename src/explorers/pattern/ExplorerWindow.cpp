@@ -1,5 +1,7 @@
 #include "explorers/pattern/ExplorerWindow.h"
 
+#include "explorers/pattern/ExplorerLook.h"
+
 #include "platform/grid/CellFormat.h"
 #include "platform/grid/FlexGridView.h"
 #include "platform/ui/Pictures.h"
@@ -140,10 +142,11 @@ bool ExplorerWindow::yieldDuringFill(int generation)
 
 ExplorerWindow::ListFill::ListFill(ExplorerWindow& window)
     : window_(window)
-    , busy_(&window)
+    , hold_(&window)
     , generation_(window.beginFill())
     , treeRow_(window.tree().Row())
 {
+    window_.activeFill_ = generation_;
     ui::services().SetWindowMousePointer(&window_, ui::vbHourglass);
     grid::FlexGrid& l = window_.list();
     l.Refresh();
@@ -152,6 +155,8 @@ ExplorerWindow::ListFill::ListFill(ExplorerWindow& window)
 
 ExplorerWindow::ListFill::~ListFill()
 {
+    if (window_.activeFill_ == generation_)
+        window_.activeFill_ = 0;
     if (!window_.fillIsCurrent(generation_))
         return;
     // A failure must not leave the list unpainted under an hourglass.
@@ -173,15 +178,41 @@ bool ExplorerWindow::ListFill::paintAndYield(bool repaint)
     return window_.yieldDuringFill(generation_);
 }
 
+bool ExplorerWindow::ListFill::yield()
+{
+    return window_.yieldDuringFill(generation_);
+}
+
 void ExplorerWindow::ListFill::finish()
 {
     window_.list().SetRedraw(1);
     ui::services().SetWindowMousePointer(&window_, ui::vbDefault);
 }
 
+void ExplorerWindow::ListFill::finishCounting(std::int32_t n)
+{
+    window_.list().SetSetting(93, 0);
+    finish();
+    window_.ShowObjectCount(n);
+}
+
 bool ExplorerWindow::ListFill::treeRowMoved() const
 {
     return window_.tree().Row() != treeRow_;
+}
+
+void ExplorerWindow::applyLook(bool redrawTreeAfterLook, int frameFontSize,
+                               const std::vector<std::pair<int, QVariant>>& treeSettingsAfter41)
+{
+    explorerlook::ApplyTreeLook(tree(), fgTree, redrawTreeAfterLook, treeSettingsAfter41);
+    explorerlook::ApplyListLook(list());
+    explorerlook::ApplyLabelsLook(lblDir, lblSelection, tree().BackColor(), frameFontSize);
+}
+
+void ExplorerWindow::captionSelectedNode()
+{
+    lblDir->setText(u' ' + tree().Text());
+    lblSelection->setText(QString());
 }
 
 // ---------------------------------------------------------------- handlers
@@ -338,7 +369,7 @@ bool ExplorerWindow::eventFilter(QObject* watched, QEvent* event)
 void ExplorerWindow::UpdateFileSelectionLabel()
 {
     grid::FlexGrid& l = list();
-    const auto n = std::int16_t(l.SelectedRows());
+    const int n = l.SelectedRows();
     if (n >= 2) {
         const double sum = l.Aggregate(grid::flexSTSum, -1, 1, -1, 1);
         lblSelection->setText(QString::number(n) + texts_.selectionText
@@ -359,8 +390,6 @@ void ExplorerWindow::ShowObjectCount(std::int32_t n)
 QString ExplorerWindow::CodeAfterFirstDash(const QString& nodeText)
 {
     const qsizetype dash = nodeText.indexOf(u'-');
-    if (dash < 0)
-        return {};
     QString code = nodeText.mid(dash + 1);
     qsizetype i = 0;
     while (i < code.size() && code.at(i) == u' ')
@@ -370,15 +399,27 @@ QString ExplorerWindow::CodeAfterFirstDash(const QString& nodeText)
 
 QString ExplorerWindow::producerCodeOf(int treeRow) const
 {
-    const QVariant kept = tree().rowTag(treeRow);
+    const grid::FlexGrid& t = tree();
+    if (treeRow < 0 || treeRow >= t.Rows())
+        return {};
+    const QVariant kept = t.rowTag(treeRow);
     if (kept.isValid())
         return kept.toString();
-    return CodeAfterFirstDash(tree().RowData(treeRow).toString());
+    // A row the window did not key (the root): its text.
+    return CodeAfterFirstDash(t.TextMatrix(treeRow, 0));
 }
 
 void ExplorerWindow::keepProducerCode(int treeRow, const QString& code)
 {
     tree().setRowTag(treeRow, code);
+}
+
+void ExplorerWindow::appendListRow(grid::FlexGrid& list, const QStringList& cells)
+{
+    list.AddItem(QString());
+    const int r = list.Rows() - 1;
+    for (int c = 0; c < cells.size() && c < list.Cols(); ++c)
+        list.SetTextMatrix(r, c, cells.at(c));
 }
 
 namespace explorer_detail {
@@ -409,8 +450,7 @@ void ExplorerWindow::ShowFolderFiles()
 {
     grid::FlexGrid& t = tree();
     grid::FlexGrid& l = list();
-    lblDir->setText(u' ' + t.Text());
-    lblSelection->setText(QString());
+    captionSelectedNode();
     l.SetRows(1);
     const QString path = t.RowData(t.Row()).toString();
     if (path.isEmpty())
@@ -426,14 +466,8 @@ void ExplorerWindow::ShowFolderFiles()
         l.SetRedraw(1);
     const QFileInfoList entries = folder.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& entry : entries) {
-        // Cells are set one by one: a name may hold a tab.
-        l.AddItem(QString());
-        const int r = l.Rows() - 1;
-        l.SetTextMatrix(r, 0, entry.fileName());
-        if (l.Cols() > 1)
-            l.SetTextMatrix(r, 1, QString::number(double(entry.size()) / 1024.0));
-        if (l.Cols() > 2)
-            l.SetTextMatrix(r, 2, QLocale().toString(entry.lastModified(), QLocale::ShortFormat));
+        appendListRow(l, {entry.fileName(), QString::number(double(entry.size()) / 1024.0),
+                          QLocale().toString(entry.lastModified(), QLocale::ShortFormat)});
         if (l.Rows() % 25 == 0) {
             if (!fill.paintAndYield(pause))
                 return;

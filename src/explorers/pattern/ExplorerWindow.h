@@ -6,9 +6,12 @@
 
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class QLabel;
 namespace grid {
@@ -60,7 +63,7 @@ public:
     grid::FlexGrid& list() const;
     const ExplorerTexts& texts() const { return texts_; }
     // The producer code of a tree row: the one kept on the row when the
-    // window built it, else read back from the row's key.
+    // window built it, else read back from the row's text.
     QString producerCodeOf(int treeRow) const;
 
     // ---- common handlers
@@ -76,9 +79,10 @@ public:
     void Form_Resize();
 
     // ---- the pattern's own procedures
+    // Counts are taken whole: a list may hold more than 32,767 rows.
     void UpdateFileSelectionLabel();
-    // n is taken whole: a family list may hold more than 32,767 rows.
-    void ShowObjectCount(std::int32_t n);
+    // A window that shows more with the count overrides it.
+    virtual void ShowObjectCount(std::int32_t n);
     void ShowFolderFiles();
 
     // The list's current tooltip (what the view shows over it).
@@ -88,14 +92,19 @@ public:
     // that yielded stops at once when it finds it so.
     bool isUnloaded() const;
 
+    // True while a list fill or a reset of the list's look runs: selection
+    // events the grid raises meanwhile are not the user's.
+    bool isBusy() const { return activeFill_ != 0 || resettingList_ > 0; }
+
 protected:
     // Loads a node on its first expansion, once its placeholder row has been
     // removed. Most windows fill in its children here.
     virtual void LoadCollapsedNode(int row) { ExpandRow(row); }
 
-    // The text after the first "-" of a producer node's text, leading blanks
-    // removed: the producer code. Names may hold "-" themselves, so windows
-    // that know the code keep it beside the text (producerCodeOf).
+    // The text after the first "-" of a producer node's text (the whole text
+    // when it has none), leading blanks removed: the producer code. Names may
+    // hold "-" themselves, so windows that know the code keep it beside the
+    // text (producerCodeOf).
     static QString CodeAfterFirstDash(const QString& nodeText);
     void keepProducerCode(int treeRow, const QString& code);
     // Adds a row that stands for children not loaded yet, before row (at the
@@ -107,6 +116,8 @@ protected:
 
     // A list fill that yields takes a new generation; it goes on after a
     // yield only while no newer fill started and the window is still loaded.
+    // ListFill takes one; a handler that yields before its fill starts takes
+    // its own, so that a click handled meanwhile wins.
     int beginFill() { return ++fillGeneration_; }
     bool fillIsCurrent(int generation) const { return generation == fillGeneration_ && !isUnloaded(); }
     // Yields to the event loop; false when the fill must stop.
@@ -132,9 +143,11 @@ protected:
     bool buildingTree() const { return buildingTree_; }
 
     // One fill of the list that yields to the event loop. Made when the fill
-    // starts: the hourglass shows and the list stops painting. However the
-    // fill ends (finished, empty, failed), painting and the pointer come
-    // back, unless a newer fill has taken the list over meanwhile.
+    // starts: the window is busy (isBusy), the hourglass shows and the list
+    // stops painting; a window closed meanwhile lives until the fill returns.
+    // However the fill ends (finished, empty, failed), painting and the
+    // pointer come back and the window is no longer busy, unless a newer fill
+    // has taken the list over meanwhile.
     class ListFill
     {
     public:
@@ -146,17 +159,52 @@ protected:
         // Shows the rows so far (unless repaint is false) and yields; false
         // when a newer fill started or the window was closed meanwhile.
         bool paintAndYield(bool repaint = true);
+        // Yields without painting; false as paintAndYield.
+        bool yield();
         // Whether the user moved the tree's cursor since the fill began.
         bool treeRowMoved() const;
-        // The fill is complete: the list paints again, the pointer is the default.
+        // The rows are all there: the list paints again, the pointer is the
+        // default. The window stays busy until the fill is left.
         void finish();
+        // As finish, for a list that counts its rows: setting 93 is reset
+        // first and the window's count (ShowObjectCount) shows n after.
+        void finishCounting(std::int32_t n);
 
     private:
         ExplorerWindow& window_;
-        windows::BusyScope busy_;
+        windows::BusyScope hold_;
         int generation_;
         int treeRow_;
     };
+
+    // While the list's look is reset (InitControls), the window is busy.
+    class ListReset
+    {
+    public:
+        explicit ListReset(ExplorerWindow& window)
+            : window_(window)
+        {
+            ++window_.resettingList_;
+        }
+        ~ListReset() { --window_.resettingList_; }
+        ListReset(const ListReset&) = delete;
+        ListReset& operator=(const ListReset&) = delete;
+
+    private:
+        ExplorerWindow& window_;
+    };
+
+    // Appends a list row cell by cell: a value may hold a tab.
+    static void appendListRow(grid::FlexGrid& list, const QStringList& cells);
+
+    // The look of the tree, the list and the two labels (InitControls). The
+    // windows differ in whether the tree paints again after its look, in the
+    // frame's point size and in settings the tree takes after its setting 41.
+    void applyLook(bool redrawTreeAfterLook, int frameFontSize,
+                   const std::vector<std::pair<int, QVariant>>& treeSettingsAfter41 = {});
+    // A fill's first step: the frame over the list names the tree's current
+    // node, and the status label waits for the fill's count.
+    void captionSelectedNode();
 
     // Runs a handler inside the window's guard: a failure becomes a message.
     void guarded(const std::function<void()>& action);
@@ -182,6 +230,8 @@ private:
 
     ExplorerTexts texts_;
     int fillGeneration_ = 0;
+    int activeFill_ = 0; // the generation of the fill under way, 0 when none
+    int resettingList_ = 0;
     bool buildingTree_ = false;
     std::function<void()> pendingRebuild_;
 };

@@ -8,7 +8,6 @@
 #include "explorers/prices/MainPopupMenu.h"
 #include "explorers/prices/PriceTreeQuery.h"
 #include "platform/ado/Error.h"
-#include "platform/grid/CellFormat.h"
 #include "platform/grid/FlexGridView.h"
 #include "platform/ui/ButtonCaptions.h"
 #include "platform/ui/Pictures.h"
@@ -339,11 +338,8 @@ void FrmPrezziExplo::LoadCollapsedNode(int)
 
 void FrmPrezziExplo::InitControls()
 {
-    busy_ = true;
-    explorerlook::ApplyTreeLook(tree(), fgTree, false);
-    explorerlook::ApplyListLook(list());
-    explorerlook::ApplyLabelsLook(lblDir, lblSelection, tree().BackColor(), 10);
-    busy_ = false;
+    const ListReset resetting(*this);
+    applyLook(false, 10);
 }
 
 void FrmPrezziExplo::InitListColumns()
@@ -420,74 +416,49 @@ int FrmPrezziExplo::bindArticles(const ado::RecordsetPtr& articles)
     return rows - l.FixedRows();
 }
 
-void FrmPrezziExplo::endFill(int count)
-{
-    list().SetSetting(93, 0);
-    ui::services().SetWindowMousePointer(this, ui::vbDefault);
-    ShowObjectCount(count);
-    busy_ = false;
-}
-
 void FrmPrezziExplo::ShowNodeList()
 {
+    // The message is modal: a window closed meanwhile lives until it returns.
     const windows::BusyScope hold(this);
-    const int generation = beginFill();
-    try {
-        fillNodeList(generation);
-    } catch (...) {
-        abandonFill(generation);
-        throw;
+    if (fillNodeList() == NodeListFill::ListGone) {
+        // Another desk replaced or deleted the list after the tree was drawn.
+        ui::services().MsgBox(kListGone, ui::vbExclamation, windowTitle());
+        rebuildAfterDeletion();
     }
 }
 
-void FrmPrezziExplo::abandonFill(int generation)
-{
-    // A failed fill leaves the window usable: not busy, the default pointer.
-    if (!fillIsCurrent(generation))
-        return;
-    busy_ = false;
-    ui::services().SetWindowMousePointer(this, ui::vbDefault);
-}
-
-void FrmPrezziExplo::fillNodeList(int generation)
+FrmPrezziExplo::NodeListFill FrmPrezziExplo::fillNodeList()
 {
     grid::FlexGrid& t = tree();
     grid::FlexGrid& l = list();
-    lblDir->setText(u' ' + t.Text());
-    lblSelection->setText(QString());
-    busy_ = true;
+    captionSelectedNode();
+    ListFill fill(*this);
     InitListColumns();
-    ui::services().SetWindowMousePointer(this, ui::vbHourglass);
 
     const int level = t.RowOutlineLevel(t.RowSel());
     const prices::ArticleListQuery query(viewMode_);
     if (level < ArticleLevel && level == 1) {
-        // The producer's price-list headers, row by row.
+        // The producer's price-list headers, row by row; no keys, no count.
         ListMode = 0;
         const std::vector<QStringList> headers = query.HeaderRows(producerCodeOf(t.RowSel()));
         for (const QStringList& cells : headers) {
-            const int row = l.Rows();
-            l.AddItem(QString());
-            for (int c = 0; c < 6; ++c)
-                l.SetTextMatrix(row, c, cells.value(c));
-            if (l.Rows() % 25 == 0 && !yieldDuringFill(generation))
-                return;
+            appendListRow(l, cells);
+            if (l.Rows() % 25 == 0 && !fill.paintAndYield())
+                return NodeListFill::Done;
         }
-        ui::services().SetWindowMousePointer(this, ui::vbDefault);
-        if (!yieldDuringFill(generation))
-            return;
-        busy_ = false;
-        return;
+        fill.finish();
+        fill.yield();
+        return NodeListFill::Done;
     }
     if (level < ArticleLevel && level != 2) {
         // The root, or a level without lists.
-        endFill(0);
-        return;
+        fill.finishCounting(0);
+        return NodeListFill::Done;
     }
 
     ListMode = 1;
-    if (!yieldDuringFill(generation))
-        return;
+    if (!fill.yield())
+        return NodeListFill::Done;
     const QString key = t.RowData(t.RowSel()).toString();
     std::optional<QString> familyCode;
     if (level >= ArticleLevel)
@@ -495,22 +466,15 @@ void FrmPrezziExplo::fillNodeList(int generation)
     const ado::RecordsetPtr articles = query.NodeArticles(idListinoOf(key), familyCode);
     if (articles->RecordCount() == 0) {
         articles->Close();
-        if (!query.PriceListExists(idListinoOf(key))) {
-            // Another desk replaced or deleted the list after the tree was drawn.
-            ui::services().SetWindowMousePointer(this, ui::vbDefault);
-            busy_ = false;
-            ui::services().MsgBox(kListGone, ui::vbExclamation, windowTitle());
-            rebuildAfterDeletion();
-            return;
-        }
-        ui::services().SetWindowMousePointer(this, ui::vbDefault);
-        if (!yieldDuringFill(generation))
-            return;
-        busy_ = false;
-        return;
+        if (!query.PriceListExists(idListinoOf(key)))
+            return NodeListFill::ListGone;
+        // An empty list shows its headings, no message and no count.
+        fill.finish();
+        fill.yield();
+        return NodeListFill::Done;
     }
-    const int n = bindArticles(articles);
-    endFill(n);
+    fill.finishCounting(bindArticles(articles));
+    return NodeListFill::Done;
 }
 
 void FrmPrezziExplo::showNoValues()
@@ -520,28 +484,14 @@ void FrmPrezziExplo::showNoValues()
 
 void FrmPrezziExplo::FilterArticles(bool visible)
 {
-    const windows::BusyScope hold(this);
-    const int generation = beginFill();
-    try {
-        fillSearch(visible, generation);
-    } catch (...) {
-        abandonFill(generation);
-        throw;
-    }
-}
-
-void FrmPrezziExplo::fillSearch(bool visible, int generation)
-{
-    grid::FlexGrid& t = tree();
-    lblDir->setText(u' ' + t.Text());
-    lblSelection->setText(QString());
-    busy_ = true;
+    captionSelectedNode();
+    ListFill fill(*this);
     InitArticleListColumns();
-    ui::services().SetWindowMousePointer(this, ui::vbHourglass);
 
+    const grid::FlexGrid& t = tree();
     const int level = t.RowOutlineLevel(t.RowSel());
     ListMode = 1;
-    if (!yieldDuringFill(generation))
+    if (!fill.yield())
         return;
     const QString typed = TxtCerca->text();
 
@@ -556,8 +506,6 @@ void FrmPrezziExplo::fillSearch(bool visible, int generation)
         } else {
             // The root or a producer: no node of articles to search in.
             showNoValues();
-            ui::services().SetWindowMousePointer(this, ui::vbDefault);
-            busy_ = false;
             return;
         }
         scope.idListino = idListinoOf(key);
@@ -566,12 +514,9 @@ void FrmPrezziExplo::fillSearch(bool visible, int generation)
     if (found->RecordCount() == 0) {
         showNoValues();
         found->Close();
-        ui::services().SetWindowMousePointer(this, ui::vbDefault);
-        busy_ = false;
         return;
     }
-    const int n = bindArticles(found);
-    endFill(n);
+    fill.finishCounting(bindArticles(found));
 }
 
 void FrmPrezziExplo::runFilter(bool visible)
@@ -604,35 +549,11 @@ void FrmPrezziExplo::cmdFilter2_Click()
 void FrmPrezziExplo::fgList_HeaderClick(int col)
 {
     grid::FlexGrid& l = list();
-    if (busy_ || col < 0 || col >= l.Cols())
+    if (isBusy() || col < 0 || col >= l.Cols())
         return;
     sortDescending_ = col == sortColumn_ ? !sortDescending_ : false;
     sortColumn_ = col;
     l.sortByColumn(col, sortDescending_ ? grid::flexSortGenericDescending : grid::flexSortGenericAscending);
-}
-
-// ---------------------------------------------------------------- labels
-
-void FrmPrezziExplo::ShowObjectCount(std::int32_t n)
-{
-    if (list().SelectedRows() >= 2)
-        return;
-    lblSelection->setText(QString::number(n) + QStringLiteral(" Oggetti "));
-}
-
-void FrmPrezziExplo::UpdateFileSelectionLabel()
-{
-    // The pattern's label, with the counts not cut at 32,767.
-    grid::FlexGrid& l = list();
-    const int n = l.SelectedRows();
-    if (n >= 2) {
-        const double sum = l.Aggregate(grid::flexSTSum, -1, 1, -1, 1);
-        lblSelection->setText(QString::number(n) + texts().selectionText
-                              + grid::format::apply(QString::number(sum, 'f', 2), QStringLiteral("#,##0"))
-                              + QStringLiteral("k) "));
-    } else {
-        lblSelection->setText(QString::number(l.Rows() - 1) + texts().rowText);
-    }
 }
 
 // ---------------------------------------------------------------- layout
@@ -777,7 +698,7 @@ void FrmPrezziExplo::mnuPopUpRemoveDetail_Click()
 
 void FrmPrezziExplo::fgList_SelectionChanged()
 {
-    if (busy_)
+    if (isBusy())
         return;
     grid::FlexGrid& l = list();
     if (l.TextMatrix(l.RowSel(), 0).isEmpty())

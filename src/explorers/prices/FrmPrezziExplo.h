@@ -91,15 +91,6 @@ public:
     // The type-ahead text; for tests.
     const QString& typeAheadText() const { return typeAhead_.text(); }
 
-    // ---- the pattern's labels, counting past 32,767
-    using ExplorerWindow::ShowObjectCount;
-    void ShowObjectCount(std::int32_t n);
-    void UpdateFileSelectionLabel();
-
-
-    // True while a list fill or InitControls runs.
-    bool isBusy() const { return busy_; }
-
     // The column the list was last sorted by (-1 none) and whether descending.
     int sortColumn() const { return sortColumn_; }
     bool sortDescending() const { return sortDescending_; }
@@ -135,11 +126,10 @@ private:
     // Returns the number of articles.
     int bindArticles(const ado::RecordsetPtr& articles);
     void applyArticleColumns();
-    // Ends a fill: default pointer, the count, not busy.
-    void endFill(int count);
-    void fillNodeList(int generation);
-    void fillSearch(bool visible, int generation);
-    void abandonFill(int generation);
+    enum class NodeListFill { Done, ListGone };
+    // ShowNodeList's fill; ListGone when the node's price list is no longer
+    // in the database.
+    NodeListFill fillNodeList();
     void runFilter(bool visible);
     void showNoValues();
     void ShowArticleDetail();
@@ -149,7 +139,6 @@ private:
     // The family view mode in force when the window opened (FamilyViewMode):
     // kept for its caption, tree, lists and searches until it is closed.
     std::int32_t viewMode_ = 0;
-    bool busy_ = false;
     int sortColumn_ = -1;
     bool sortDescending_ = false;
     ListTypeAhead typeAhead_;

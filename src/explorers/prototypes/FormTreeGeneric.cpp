@@ -1,6 +1,5 @@
 #include "explorers/prototypes/FormTreeGeneric.h"
 
-#include "explorers/pattern/ExplorerLook.h"
 #include "explorers/prototypes/PrototypeQueries.h"
 #include "platform/grid/FlexGridView.h"
 #include "platform/ui/Services.h"
@@ -69,9 +68,7 @@ void FormTreeGeneric::Form_Load()
 
 void FormTreeGeneric::InitControlli()
 {
-    explorerlook::ApplyTreeLook(tree(), leftTree, true);
-    explorerlook::ApplyListLook(list());
-    explorerlook::ApplyLabelsLook(lblRight, lblSelection, tree().BackColor(), 14);
+    applyLook(true, 14);
 }
 
 void FormTreeGeneric::InitRightListCampi()
@@ -182,8 +179,7 @@ void FormTreeGeneric::ShowRightList()
 {
     grid::FlexGrid& t = tree();
     grid::FlexGrid& l = list();
-    lblRight->setText(u' ' + t.Text());
-    lblSelection->setText(QString());
+    captionSelectedNode();
     InitRightListCampi();
     ListFill fill(*this);
     // The listing adds tree nodes too: a failure must not leave the tree unpainted.
@@ -232,17 +228,11 @@ void FormTreeGeneric::ShowRightList()
             return;
         }
         n = std::int32_t(records.size());
-        for (const prototypes::Record& record : records) {
-            appendListRow(l, prototypes::ArticleListCells(record));
-            if (l.Rows() % 25 == 0 && !fill.paintAndYield())
-                return;
-            if (fill.treeRowMoved())
-                break;
-        }
+        if (!listRecords(fill, records,
+                         [&l](const prototypes::Record& record) { appendListRow(l, prototypes::ArticleListCells(record)); }))
+            return;
     }
-    l.SetSetting(93, 0);
-    fill.finish();
-    ShowObjectCount(n);
+    fill.finishCounting(n);
 }
 
 void FormTreeGeneric::ShowObjectCount(std::int32_t n)

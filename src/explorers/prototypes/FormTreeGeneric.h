@@ -34,7 +34,8 @@ public:
     void InitControls() override { InitControlli(); }
     void ShowFirstLevel() override;
 
-    void ShowObjectCount(std::int32_t n);
+    // The pattern's count, and the selected node's text over the list.
+    void ShowObjectCount(std::int32_t n) override;
 
 private:
     void ShowRightList();

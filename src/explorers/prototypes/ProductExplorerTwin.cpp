@@ -45,9 +45,7 @@ void ProductExplorerTwin::Form_Load()
 
 void ProductExplorerTwin::InitControls()
 {
-    explorerlook::ApplyTreeLook(tree(), fgTree, true, {{2, QVariant(float(12))}, {3, true}});
-    explorerlook::ApplyListLook(list());
-    explorerlook::ApplyLabelsLook(lblDir, lblSelection, tree().BackColor(), 14);
+    applyLook(true, 14, {{2, QVariant(float(12))}, {3, true}});
 }
 
 void ProductExplorerTwin::startTree()
@@ -98,10 +96,8 @@ void ProductExplorerTwin::InitListColumns()
 
 void ProductExplorerTwin::LoadListForTreeRow()
 {
-    grid::FlexGrid& t = tree();
     grid::FlexGrid& l = list();
-    lblDir->setText(u' ' + t.Text());
-    lblSelection->setText(QString());
+    captionSelectedNode();
     InitListColumns();
     ListFill fill(*this);
 
@@ -121,22 +117,18 @@ void ProductExplorerTwin::LoadListForTreeRow()
     }
 
     const auto n = std::int32_t(records.size());
-    for (const prototypes::Record& record : records) {
+    const bool listed = listRecords(fill, records, [&l, headers](const prototypes::Record& record) {
         if (headers) {
             appendListRow(l, prototypes::HeaderListCells(record));
             l.AddItem(QString());
         } else {
             appendListRow(l, prototypes::ArticleListCells(record));
         }
-        // A newer fill owns the list and its labels from here on.
-        if (l.Rows() % 25 == 0 && !fill.paintAndYield())
-            return;
-        if (fill.treeRowMoved())
-            break;
-    }
-    l.SetSetting(93, 0);
-    fill.finish();
-    ShowObjectCount(n);
+    });
+    // A newer fill owns the list and its labels from here on.
+    if (!listed)
+        return;
+    fill.finishCounting(n);
 }
 
 // ---------------------------------------------------------------- handlers

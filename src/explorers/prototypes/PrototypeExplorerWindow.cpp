@@ -65,12 +65,18 @@ void PrototypeExplorerWindow::reportNoValues()
     ui::services().MsgBox(QStringLiteral("Non ci sono valori"), ui::vbCritical, windowTitle());
 }
 
-void PrototypeExplorerWindow::appendListRow(grid::FlexGrid& list, const QStringList& cells)
+bool PrototypeExplorerWindow::listRecords(ListFill& fill, const prototypes::Records& records,
+                                          const std::function<void(const prototypes::Record&)>& add)
 {
-    list.AddItem(QString());
-    const int r = list.Rows() - 1;
-    for (int c = 0; c < cells.size() && c < list.Cols(); ++c)
-        list.SetTextMatrix(r, c, cells.at(c));
+    const grid::FlexGrid& l = list();
+    for (const prototypes::Record& record : records) {
+        add(record);
+        if (l.Rows() % 25 == 0 && !fill.paintAndYield())
+            return false;
+        if (fill.treeRowMoved())
+            break;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- layout

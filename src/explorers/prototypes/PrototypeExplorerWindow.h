@@ -1,8 +1,7 @@
 #pragma once
 
 #include "explorers/pattern/ExplorerWindow.h"
-
-#include <QStringList>
+#include "explorers/prototypes/PrototypeQueries.h"
 
 #include <functional>
 
@@ -44,8 +43,12 @@ protected:
 
     // "Non ci sono valori" with the window's caption as title.
     void reportNoValues();
-    // Appends a list row cell by cell (a value may hold a tab).
-    static void appendListRow(grid::FlexGrid& list, const QStringList& cells);
+    // Lists the records, each through add, yielding every 25 list rows; the
+    // listing ends early, with the rows so far, when the user moves the
+    // tree's cursor. False when a newer fill took the list over (or the
+    // window was closed): the caller stops at once.
+    bool listRecords(ListFill& fill, const prototypes::Records& records,
+                     const std::function<void(const prototypes::Record&)>& add);
 
 private:
     bool refreshingInLayout_ = false;

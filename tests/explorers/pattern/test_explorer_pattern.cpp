@@ -190,6 +190,14 @@ TEST_F(ExplorerPattern, SelectionLabelCountsRowsOrSumsTheSelection)
     EXPECT_EQ(w.lblSelection->text(), QStringLiteral("7 Oggetti "));
 }
 
+TEST_F(ExplorerPattern, ASelectionPastSixteenBitsIsCountedWhole)
+{
+    fillList(32768);
+    l.Select(1, 0, l.Rows() - 1, 0);
+    w.UpdateFileSelectionLabel();
+    EXPECT_TRUE(w.lblSelection->text().startsWith(QStringLiteral("32768 Files Selected ("))) << w.lblSelection->text().toStdString();
+}
+
 TEST_F(ExplorerPattern, WindowTextsAreTheWindowsOwn)
 {
     TestExplorer stat({QStringLiteral("Famiglie Statistiche"), QStringLiteral("  Selected ("), QStringLiteral(" Articoli"),
