@@ -567,15 +567,15 @@ void FrmPrezziExplo::placeFrame()
     const float h = float(tw::Height(TxtCerca));
     const float s = T + h;
     const auto w = std::int16_t(std::lround(float(tw::Width(fgTree))));
-    // 2a: the tree under the search box, down to twice its left edge above the bottom.
+    // The tree under the search box, down to twice its left edge above the bottom.
     {
         const float left = float(tw::Left(fgTree));
         moveTwips(fgTree, left, s + 180, float(w), H - 2 * left - (s + 180));
     }
-    // 2b: the search box ends twice the tree's left edge before the tree's right edge.
+    // The search box ends twice the tree's left edge before the tree's right edge.
     moveTwips(TxtCerca, float(tw::Left(TxtCerca)), float(tw::Top(TxtCerca)),
               float(tw::Width(fgTree)) - float(tw::Left(fgTree)) - float(tw::Left(TxtCerca)), float(tw::Height(TxtCerca)));
-    // 2c: the frame right of the tree, leaving room for the button row under it.
+    // The frame right of the tree, leaving room for the button row under it.
     const float treeLeft = float(tw::Left(fgTree));
     const float treeWidth = float(tw::Width(fgTree));
     moveTwips(lblDir, 2 * treeLeft + treeWidth, T, W - treeWidth - 3 * treeLeft,
