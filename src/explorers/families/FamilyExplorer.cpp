@@ -141,10 +141,7 @@ void FamilyExplorer::ShowFirstLevel()
     const TreeBuild building(*this);
 
     t.SetRedraw(0);
-    t.SetRows(0);
-    t.AddItem(QStringLiteral("PRODUTTORE"));
-    t.SetRowPicture(0, imgFolder);
-    t.SetIsSubtotal(0, true);
+    startTreeAtRoot(QStringLiteral("PRODUTTORE"), imgFolder);
 
     std::vector<families::ProducerEntry> producers;
     try {
@@ -165,14 +162,7 @@ void FamilyExplorer::ShowFirstLevel()
         if (traits_.trimProducerName)
             name = trimmedRight(name);
         const QString text = name + QStringLiteral(" - ") + code;
-        t.AddItem(QString());
-        const int r = t.Rows() - 1;
-        t.SetTextMatrix(r, 0, text); // a name may hold a tab
-        t.SetRowData(r, text);
-        t.SetRowPicture(r, imgFile);
-        t.SetIsSubtotal(r, true);
-        t.SetRowOutlineLevel(r, 2);
-        keepProducerCode(r, p.code);
+        keepProducerCode(addTreeNode(text, text, imgFile, 2), p.code);
     }
     t.Outline(1);
     if (traits_.startOnFirstProducer) {

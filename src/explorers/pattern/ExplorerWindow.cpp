@@ -428,16 +428,54 @@ struct PlaceholderMark {
 };
 } // namespace explorer_detail
 
-int ExplorerWindow::addPlaceholder(int row)
+int ExplorerWindow::insertTreeRow(int row)
 {
     grid::FlexGrid& t = tree();
     if (row < 0 || row >= t.Rows()) {
         t.AddItem(QString());
-        row = t.Rows() - 1;
-    } else {
-        t.AddItem(QString(), row);
+        return t.Rows() - 1;
     }
+    t.AddItem(QString(), row);
+    return row;
+}
+
+int ExplorerWindow::addPlaceholder(int row)
+{
+    grid::FlexGrid& t = tree();
+    row = insertTreeRow(row);
     t.setRowTag(row, QVariant::fromValue(explorer_detail::PlaceholderMark{}));
+    return row;
+}
+
+int ExplorerWindow::addPlaceholderNode(int level, int row)
+{
+    grid::FlexGrid& t = tree();
+    row = addPlaceholder(row);
+    t.SetIsSubtotal(row, true);
+    t.SetRowOutlineLevel(row, level);
+    return row;
+}
+
+void ExplorerWindow::startTreeAtRoot(const QString& rootText, const QPixmap& picture)
+{
+    grid::FlexGrid& t = tree();
+    t.SetRows(0);
+    t.AddItem(QString());
+    t.SetTextMatrix(0, 0, rootText);
+    t.SetRowPicture(0, picture);
+    t.SetIsSubtotal(0, true);
+}
+
+int ExplorerWindow::addTreeNode(const QString& text, const QVariant& key, const QPixmap& picture, int level, int row)
+{
+    grid::FlexGrid& t = tree();
+    row = insertTreeRow(row);
+    t.SetTextMatrix(row, 0, text);
+    if (key.isValid())
+        t.SetRowData(row, key);
+    t.SetRowPicture(row, picture);
+    t.SetIsSubtotal(row, true);
+    t.SetRowOutlineLevel(row, level);
     return row;
 }
 

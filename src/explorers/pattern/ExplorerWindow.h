@@ -112,7 +112,15 @@ protected:
     // itself, so that no data row, whatever its text or key (an empty
     // producer code has neither), is ever taken for one.
     int addPlaceholder(int row = -1);
+    // A placeholder that is itself a node row of the given level.
+    int addPlaceholderNode(int level, int row = -1);
     bool isPlaceholder(int treeRow) const;
+    // Empties the tree down to its root row: text, picture, a node.
+    void startTreeAtRoot(const QString& rootText, const QPixmap& picture);
+    // Adds a node row before row (at the end when row is -1) and returns its
+    // number: its text as one cell (a text may hold a tab), its key when the
+    // key is valid, its picture and its level.
+    int addTreeNode(const QString& text, const QVariant& key, const QPixmap& picture, int level, int row = -1);
 
     // A list fill that yields takes a new generation; it goes on after a
     // yield only while no newer fill started and the window is still loaded.
@@ -226,6 +234,8 @@ protected:
 
 private:
     void wireCommonHandlers();
+    // An empty tree row before row (at the end when row is -1); its number.
+    int insertTreeRow(int row);
     void rebuildAfterFailedRebuild();
 
     ExplorerTexts texts_;

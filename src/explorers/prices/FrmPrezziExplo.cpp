@@ -244,11 +244,7 @@ void FrmPrezziExplo::ShowFirstLevel()
     // filled by the caller once the tree stands.
     const TreeBuild building(*this);
 
-    t.SetRows(0);
-    t.AddItem(QString());
-    t.SetTextMatrix(0, 0, QStringLiteral("PRODUTTORE"));
-    t.SetRowPicture(0, imgFolder);
-    t.SetIsSubtotal(0, true);
+    startTreeAtRoot(QStringLiteral("PRODUTTORE"), imgFolder);
 
     const std::vector<prices::ProducerNode> producers = prices::PriceTreeQuery(viewMode_).WholeTree();
     if (producers.empty()) {
@@ -257,14 +253,7 @@ void FrmPrezziExplo::ShowFirstLevel()
         return;
     }
     const auto addNode = [&](const QString& text, const QString& key, int level) {
-        const int row = t.Rows();
-        t.AddItem(QString());
-        t.SetTextMatrix(row, 0, text); // cell by cell: a text may hold a tab
-        t.SetRowData(row, key);
-        t.SetRowPicture(row, imgFile);
-        t.SetIsSubtotal(row, true);
-        t.SetRowOutlineLevel(row, level);
-        return row;
+        return addTreeNode(text, key, imgFile, level);
     };
     for (const prices::ProducerNode& producer : producers) {
         const QString text = prices::ProducerNodeText(producer.name, producer.code);
@@ -290,13 +279,7 @@ void FrmPrezziExplo::ExpandRow(std::int32_t r)
     int p = r + 1;
     const int rowsBefore = t.Rows();
     const auto insertNode = [&](const QString& text, const QString& key, int nodeLevel) {
-        t.AddItem(QString(), p);
-        t.SetTextMatrix(p, 0, text);
-        t.SetRowData(p, key);
-        t.SetRowPicture(p, imgFile);
-        t.SetIsSubtotal(p, true);
-        t.SetRowOutlineLevel(p, nodeLevel);
-        ++p;
+        addTreeNode(text, key, imgFile, nodeLevel, p++);
     };
     if (level == 1) {
         for (const prices::PriceListNode& priceList : query.PriceListsOf(producerCodeOf(r))) {

@@ -87,20 +87,10 @@ void FormTreeGeneric::InitLeftTreeFirstLevel(const QStringList& Livello1, std::i
 {
     grid::FlexGrid& t = tree();
     t.SetRedraw(0);
-    t.SetRows(0);
-    t.AddItem(QStringLiteral(" LISTINI"));
-    t.SetRowPicture(0, imgFolder);
-    t.SetIsSubtotal(0, true);
+    startTreeAtRoot(QStringLiteral(" LISTINI"), imgFolder);
     for (int i = 0; i <= nArray && i < Livello1.size(); ++i) {
-        t.AddItem(QString());
-        const int r = t.Rows() - 1;
-        t.SetTextMatrix(r, 0, Livello1.at(i));
-        t.SetRowPicture(r, imgDrive);
-        t.SetIsSubtotal(r, true);
-        t.SetRowOutlineLevel(r, 1);
-        const int placeholder = addPlaceholder();
-        t.SetIsSubtotal(placeholder, true);
-        t.SetRowOutlineLevel(placeholder, 2);
+        addTreeNode(Livello1.at(i), QVariant(), imgDrive, 1);
+        addPlaceholderNode(2);
     }
     t.Outline(1);
     t.SetRow(0);

@@ -28,16 +28,8 @@ void FrmProdottiExplo::ShowFirstLevel()
     }
     for (const prototypes::Record& record : records) {
         const QString value = prototypes::Field(record, 0);
-        t.AddItem(QString());
-        const int r = t.Rows() - 1;
-        t.SetTextMatrix(r, 0, value);
-        t.SetRowData(r, value);
-        t.SetRowPicture(r, imgFile);
-        t.SetIsSubtotal(r, true);
-        t.SetRowOutlineLevel(r, 1);
-        const int placeholder = addPlaceholder();
-        t.SetIsSubtotal(placeholder, true);
-        t.SetRowOutlineLevel(placeholder, 2);
+        addTreeNode(value, value, imgFile, 1);
+        addPlaceholderNode(2);
     }
     finishTree();
 }
@@ -57,15 +49,8 @@ void FrmProdottiExplo::ExpandRow(std::int32_t r)
     int pos = r + 1;
     for (const prototypes::Record& record : records) {
         const QString date = prototypes::Field(record, 4);
-        t.AddItem(QString(), pos);
-        t.SetTextMatrix(pos, 0, date);
-        t.SetRowData(pos, prototypes::Field(record, 1) + u'|' + date);
-        t.SetRowPicture(pos, imgFile);
-        t.SetIsSubtotal(pos, true);
-        t.SetRowOutlineLevel(pos, 2);
-        addPlaceholder(pos + 1);
-        t.SetIsSubtotal(pos + 1, true);
-        t.SetRowOutlineLevel(pos + 1, 3);
+        addTreeNode(date, prototypes::Field(record, 1) + u'|' + date, imgFile, 2, pos);
+        addPlaceholderNode(3, pos + 1);
         pos += 2;
     }
     for (int i = r + 1; i < pos; ++i)

@@ -52,10 +52,7 @@ void ProductExplorerTwin::startTree()
 {
     grid::FlexGrid& t = tree();
     t.SetRedraw(0);
-    t.SetRows(0);
-    t.AddItem(QStringLiteral("PRODOTTI"));
-    t.SetRowPicture(0, imgFolder);
-    t.SetIsSubtotal(0, true);
+    startTreeAtRoot(QStringLiteral("PRODOTTI"), imgFolder);
 }
 
 void ProductExplorerTwin::finishTree()

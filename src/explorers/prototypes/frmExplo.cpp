@@ -38,12 +38,8 @@ void frmExplo::ShowFirstLevel()
     // Beyond the last drive the nodes have no key: only the drag text reads it.
     const QStringList drives = DriveKeys();
     for (std::size_t i = 0; i < records.size(); ++i) {
-        t.AddItem(prototypes::HeaderNodeText(records[i]));
-        const int r = t.Rows() - 1;
-        t.SetRowData(r, i < std::size_t(drives.size()) ? drives.at(qsizetype(i)) : QString());
-        t.SetRowPicture(r, imgFile);
-        t.SetIsSubtotal(r, true);
-        t.SetRowOutlineLevel(r, 1);
+        addTreeNode(prototypes::HeaderNodeText(records[i]),
+                    i < std::size_t(drives.size()) ? drives.at(qsizetype(i)) : QString(), imgFile, 1);
         addPlaceholder();
     }
     finishTree();
