@@ -525,7 +525,7 @@ void FrmPrezziExplo::fillNodeList(int generation)
     if (level >= ArticleLevel)
         familyCode = afterBar(key);
     const ado::RecordsetPtr articles = query.NodeArticles(idListinoOf(key), familyCode);
-    if (articles->RecordCount() == 0) {
+    if (articles->Eof()) {
         articles->Close();
         ui::services().SetWindowMousePointer(this, ui::vbDefault);
         if (!yieldDuringFill(generation))
@@ -587,7 +587,7 @@ void FrmPrezziExplo::fillSearch(bool visible, int generation)
         scope.idListino = idListinoOf(key);
     }
     const ado::RecordsetPtr found = prices::ArticleListQuery(FamilyViewMode).Search(typed, scope);
-    if (found->RecordCount() == 0) {
+    if (found->Eof()) {
         showNoValues();
         found->Close();
         ui::services().SetWindowMousePointer(this, ui::vbDefault);

@@ -96,6 +96,7 @@ void Recordset::Open()
     names_.clear();
     position_ = 0;
     fetched_ = false;
+    stopReading();
     adding_ = false;
     keyColumn_.clear();
     table_.clear();
@@ -123,6 +124,19 @@ void Recordset::Open()
     fetch();
 }
 
+namespace {
+
+// Rows read at Open: a result this small is read whole and its statement
+// finished at once, as every look-up's is.
+constexpr qsizetype kReadAtOpen = 64;
+
+} // namespace
+
+Recordset::~Recordset()
+{
+    stopReading();
+}
+
 void Recordset::fetch()
 {
     requireOpen();
@@ -131,40 +145,110 @@ void Recordset::fetch()
     }
     // Statements with values are prepared once per database and reused: the
     // look-ups run the same few statements for every listed file.
-    std::optional<QSqlQuery> own;
     QSqlQuery* q = nullptr;
     if (Parameters.isEmpty()) {
-        own.emplace(ActiveConnection->database());
+        auto own = std::make_unique<QSqlQuery>(ActiveConnection->database());
         own->setForwardOnly(true);
         if (!own->exec(Source))
             throw statementError(own->lastError(), Source);
-        q = &*own;
+        ownQuery_ = std::move(own);
+        q = ownQuery_.get();
     } else {
         q = &ActiveConnection->cachedQuery(Source);
         execBound(*q, Parameters, Source);
     }
-    QSqlQuery& query = *q;
-    const QSqlRecord record = query.record();
+    const QSqlRecord record = q->record();
     const int columns = record.count();
     names_.clear();
     for (int i = 0; i < columns; ++i)
         names_ << record.fieldName(i);
     rows_.clear();
-    while (query.next()) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row.append(query.value(i));
-        rows_.push_back(std::move(row));
-    }
-    query.finish();
     position_ = 0;
     fetched_ = true;
+    live_ = q;
+    readingOn_ = ActiveConnection;
+    readUpTo(kReadAtOpen - 1);
+    if (live_)
+        readingOn_->holdReader(this, [this] { readRest(); });
+}
+
+bool Recordset::readRow()
+{
+    if (!live_)
+        return false;
+    if (!live_->next()) {
+        stopReading();
+        return false;
+    }
+    const int columns = int(names_.size());
+    QVariantList row;
+    row.reserve(columns);
+    for (int i = 0; i < columns; ++i)
+        row.append(live_->value(i));
+    rows_.push_back(std::move(row));
+    return true;
+}
+
+void Recordset::readUpTo(qsizetype position)
+{
+    fetch();
+    while (qsizetype(rows_.size()) <= position && readRow()) {
+    }
+}
+
+void Recordset::readRest()
+{
+    fetch();
+    while (readRow()) {
+    }
+}
+
+void Recordset::stopReading()
+{
+    if (!live_)
+        return;
+    live_->finish();
+    live_ = nullptr;
+    ownQuery_.reset();
+    if (readingOn_)
+        readingOn_->releaseReader(this);
+    readingOn_.reset();
+}
+
+int Recordset::forEachRecord(const RecordSink& sink)
+{
+    fetch();
+    qsizetype count = 0;
+    for (const QVariantList& row : rows_) {
+        sink(row.constData());
+        ++count;
+    }
+    if (!live_)
+        return int(count);
+    // The rest goes straight from the database to sink; what was handed over
+    // is not kept, and a later navigation runs the statement again.
+    rows_.clear();
+    rows_.shrink_to_fit();
+    fetched_ = false;
+    position_ = 0;
+    struct Stop {
+        Recordset* rs;
+        ~Stop() { rs->stopReading(); }
+    } stop{this};
+    QVariantList values(names_.size());
+    while (live_->next()) {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            values[i] = live_->value(int(i));
+        sink(values.constData());
+        ++count;
+    }
+    return int(count);
 }
 
 void Recordset::Close()
 {
     requireOpen();
+    stopReading();
     open_ = false;
     mode_ = Mode::Closed;
     rows_.clear();
@@ -174,13 +258,13 @@ void Recordset::Close()
 
 bool Recordset::Eof()
 {
-    fetch();
+    readUpTo(position_);
     return position_ >= qsizetype(rows_.size());
 }
 
 bool Recordset::Bof()
 {
-    fetch();
+    readUpTo(0);
     return rows_.empty() || position_ < 0;
 }
 
@@ -192,7 +276,7 @@ void Recordset::MoveFirst()
 
 void Recordset::MoveNext()
 {
-    fetch();
+    readUpTo(position_);
     if (position_ >= qsizetype(rows_.size()))
         throw noCurrentRecord();
     ++position_;
@@ -208,13 +292,13 @@ void Recordset::MovePrevious()
 
 void Recordset::MoveLast()
 {
-    fetch();
+    readRest();
     position_ = rows_.empty() ? 0 : qsizetype(rows_.size()) - 1;
 }
 
 int Recordset::RecordCount()
 {
-    fetch();
+    readRest();
     return int(rows_.size());
 }
 
@@ -232,7 +316,7 @@ QStringList Recordset::FieldNames()
 
 const std::vector<QVariantList>& Recordset::Rows()
 {
-    fetch();
+    readRest();
     return rows_;
 }
 
@@ -266,7 +350,7 @@ QVariant Recordset::valueAt(int index)
 {
     if (adding_)
         return pending_.value(index);
-    fetch();
+    readUpTo(position_);
     if (position_ < 0 || position_ >= qsizetype(rows_.size()))
         throw noCurrentRecord();
     return rows_[size_t(position_)].value(index);
