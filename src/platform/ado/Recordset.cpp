@@ -10,6 +10,9 @@
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sqlite3.h>
 
 namespace ado {
 namespace {
@@ -215,12 +218,41 @@ void Recordset::stopReading()
     readingOn_.reset();
 }
 
+QVariant FieldView::toVariant() const
+{
+    switch (kind) {
+    case Kind::Null: return {};
+    case Kind::Integer: return integer;
+    case Kind::Real: return real;
+    case Kind::Utf8: return QString::fromUtf8(utf8, size);
+    case Kind::Variant: return *variant;
+    }
+    return {};
+}
+
+namespace {
+
+// The SQLite statement under a query, or null on another database.
+sqlite3_stmt* sqliteStatement(const QSqlQuery& query)
+{
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt* const*>(handle.constData());
+}
+
+} // namespace
+
 int Recordset::forEachRecord(const RecordSink& sink)
 {
     fetch();
+    const qsizetype columns = names_.size();
+    std::vector<FieldView> fields(static_cast<size_t>(columns));
     qsizetype count = 0;
     for (const QVariantList& row : rows_) {
-        sink(row.constData());
+        for (qsizetype i = 0; i < columns; ++i)
+            fields[size_t(i)] = {FieldView::Kind::Variant, 0, 0, nullptr, 0, &row[i]};
+        sink(fields.data());
         ++count;
     }
     if (!live_)
@@ -235,11 +267,45 @@ int Recordset::forEachRecord(const RecordSink& sink)
         Recordset* rs;
         ~Stop() { rs->stopReading(); }
     } stop{this};
-    QVariantList values(names_.size());
+    QVariantList values(columns);
+    if (sqlite3_stmt* stmt = sqliteStatement(*live_)) {
+        // SQLite's values as they are, without a QVariant or a UTF-16 copy
+        // each; the same values Qt's driver would give.
+        for (;;) {
+            const int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc != SQLITE_ROW)
+                throw Error(QStringLiteral("%1\n(%2)").arg(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), Source));
+            for (int i = 0; i < int(columns); ++i) {
+                FieldView& f = fields[size_t(i)];
+                switch (sqlite3_column_type(stmt, i)) {
+                case SQLITE_NULL: f = {}; break;
+                case SQLITE_INTEGER: f = {FieldView::Kind::Integer, sqlite3_column_int64(stmt, i)}; break;
+                case SQLITE_FLOAT: f = {FieldView::Kind::Real, 0, sqlite3_column_double(stmt, i)}; break;
+                case SQLITE_TEXT: {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+                    f = {FieldView::Kind::Utf8, 0, 0, text, sqlite3_column_bytes(stmt, i)};
+                    break;
+                }
+                default: {
+                    const auto* blob = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+                    values[i] = QByteArray(blob, sqlite3_column_bytes(stmt, i));
+                    f = {FieldView::Kind::Variant, 0, 0, nullptr, 0, &values[i]};
+                }
+                }
+            }
+            sink(fields.data());
+            ++count;
+        }
+        return int(count);
+    }
     while (live_->next()) {
-        for (qsizetype i = 0; i < values.size(); ++i)
+        for (qsizetype i = 0; i < columns; ++i) {
             values[i] = live_->value(int(i));
-        sink(values.constData());
+            fields[size_t(i)] = {FieldView::Kind::Variant, 0, 0, nullptr, 0, &values[i]};
+        }
+        sink(fields.data());
         ++count;
     }
     return int(count);

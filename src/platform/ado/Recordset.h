@@ -21,6 +21,22 @@ enum LockTypeEnum { adLockReadOnly = 1, adLockPessimistic = 2, adLockOptimistic 
 
 class Recordset;
 
+// One field of a record on its way from the database to a consumer that takes
+// the records as they come (Recordset::forEachRecord): SQLite's own value
+// where the database is SQLite, else the value Fields().Value() gives.
+// Valid only during the sink's call.
+struct FieldView {
+    enum class Kind { Null, Integer, Real, Utf8, Variant };
+    Kind kind = Kind::Null;
+    qint64 integer = 0;
+    double real = 0;
+    const char* utf8 = nullptr; // Utf8: text of size bytes
+    qsizetype size = 0;
+    const QVariant* variant = nullptr;
+    // The value as Fields().Value() reads it.
+    QVariant toVariant() const;
+};
+
 // One column of the current record. A database Null reads as a null QVariant.
 class Field
 {
@@ -95,11 +111,11 @@ public:
     // Whole snapshot access.
     const std::vector<QVariantList>& Rows();
 
-    // Hands every record, from the first, to sink (FieldCount values each)
+    // Hands every record, from the first, to sink (FieldCount fields each)
     // and returns how many. Records the recordset has not read yet go from
     // the database to sink without being kept: the rows of a large result
     // are never held twice. Navigating afterwards runs the statement again.
-    using RecordSink = std::function<void(const QVariant* values)>;
+    using RecordSink = std::function<void(const FieldView* fields)>;
     int forEachRecord(const RecordSink& sink);
 
 private:

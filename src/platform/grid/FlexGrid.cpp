@@ -16,6 +16,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -153,6 +154,31 @@ FlexGrid::Cells FlexGrid::makeCells(const CellText* texts, qsizetype count)
     return Cells(block);
 }
 
+void FlexGrid::truncateCells(Cells& cells, qsizetype count)
+{
+    if (cellCount(cells.get()) <= count)
+        return;
+    while (count > 0 && cellText(cells.get(), count - 1).size == 0)
+        --count;
+    if (count == 0) {
+        cells.reset();
+        return;
+    }
+    // The texts kept move down over the offsets that go, and the block
+    // gives its tail back where it lies.
+    CellBlock* block = cells.release();
+    const qsizetype offsetSize = block->longOffsets ? 4 : 2;
+    const qsizetype unit = block->wide ? 2 : 1;
+    const qsizetype chars = block->end(count - 1);
+    char* offsets = reinterpret_cast<char*>(block) + sizeof(CellBlock);
+    std::memmove(offsets + count * offsetSize, offsets + qsizetype(block->count) * offsetSize, size_t(chars * unit));
+    block->count = std::uint32_t(count);
+    const size_t bytes = sizeof(CellBlock) + size_t(count * offsetSize + chars * unit);
+    if (void* smaller = std::realloc(block, bytes))
+        block = static_cast<CellBlock*>(smaller);
+    cells.reset(block);
+}
+
 void FlexGrid::setCell(RowRec& rec, int col, QStringView text)
 {
     const qsizetype count = std::max(cellCount(rec.cells.get()), qsizetype(col) + 1);
@@ -283,14 +309,8 @@ void FlexGrid::SetCols(int n)
     if (n == Cols())
         return;
     cols_.resize(size_t(n));
-    QVarLengthArray<CellText, 32> texts(n);
     for (RowRec& r : rows_) {
-        // Cells cut off go with their memory.
-        if (cellCount(r.cells.get()) > n) {
-            for (int c = 0; c < n; ++c)
-                texts[c] = cellText(r.cells.get(), c);
-            r.cells = makeCells(texts.data(), n);
-        }
+        truncateCells(r.cells, n);
         if (r.colors)
             colors_.at(r.colors).resize(size_t(n), kNoColor);
     }
@@ -1098,6 +1118,14 @@ void FlexGrid::Refresh()
 
 namespace {
 
+// Shortest text that reads back as the same number; much faster than the
+// locale-aware conversions over a whole price list.
+using NumberText = std::array<char, 32>;
+template <typename N> qsizetype numberText(NumberText& buf, N n)
+{
+    return std::to_chars(buf.data(), buf.data() + buf.size(), n).ptr - buf.data();
+}
+
 QString valueText(const QVariant& v)
 {
     if (v.isNull())
@@ -1115,11 +1143,8 @@ QString valueText(const QVariant& v)
                                         : dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     }
     case QMetaType::Double: {
-        // Shortest text that reads back as the same number; much faster than
-        // the locale-aware conversions over a whole price list.
-        char buf[32];
-        const auto res = std::to_chars(buf, buf + sizeof buf, v.toDouble());
-        return QString::fromLatin1(buf, res.ptr - buf);
+        NumberText buf;
+        return QString::fromLatin1(buf.data(), numberText(buf, v.toDouble()));
     }
     case QMetaType::Int:
     case QMetaType::LongLong:
@@ -1157,11 +1182,37 @@ void FlexGrid::SetDataSource(const ado::RecordsetPtr& recordset, int firstDataFi
     RowRec header;
     header.cells = makeCells(texts.data(), shown);
     rows_.push_back(std::move(header));
-    std::vector<QString> values(static_cast<size_t>(shown));
-    recordset->forEachRecord([&](const QVariant* record) {
+    // Scratch for the texts that are not the database's own bytes.
+    std::vector<QString> scratch(static_cast<size_t>(shown));
+    std::vector<NumberText> numbers(static_cast<size_t>(shown));
+    recordset->forEachRecord([&](const ado::FieldView* record) {
         for (int c = 0; c < shown; ++c) {
-            values[size_t(c)] = valueText(record[c]);
-            texts[c] = {values[size_t(c)].utf16(), values[size_t(c)].size(), true};
+            const ado::FieldView& f = record[c];
+            CellText& t = texts[c];
+            switch (f.kind) {
+            case ado::FieldView::Kind::Null:
+                t = {};
+                break;
+            case ado::FieldView::Kind::Integer:
+            case ado::FieldView::Kind::Real: {
+                NumberText& buf = numbers[size_t(c)];
+                t = {buf.data(), f.kind == ado::FieldView::Kind::Integer ? numberText(buf, f.integer) : numberText(buf, f.real),
+                     false};
+                break;
+            }
+            case ado::FieldView::Kind::Utf8:
+                if (QtPrivate::isAscii(QLatin1String(f.utf8, f.size))) {
+                    t = {f.utf8, f.size, false};
+                    break;
+                }
+                scratch[size_t(c)] = QString::fromUtf8(f.utf8, f.size);
+                t = {scratch[size_t(c)].utf16(), scratch[size_t(c)].size(), true};
+                break;
+            case ado::FieldView::Kind::Variant:
+                scratch[size_t(c)] = valueText(*f.variant);
+                t = {scratch[size_t(c)].utf16(), scratch[size_t(c)].size(), true};
+                break;
+            }
         }
         RowRec rec;
         rec.cells = makeCells(texts.data(), shown);

@@ -244,8 +244,8 @@ public:
     void SetDataSource(const ado::RecordsetPtr& recordset);
     // The same, the fields from firstDataField on kept out of the columns:
     // rowData makes each row's RowData of that record's values of them
-    // (count values), so a row's key needs no text column on the way.
-    using RowDataOf = std::function<QVariant(const QVariant* values, int count)>;
+    // (count fields), so a row's key needs no text column on the way.
+    using RowDataOf = std::function<QVariant(const ado::FieldView* fields, int count)>;
     void SetDataSource(const ado::RecordsetPtr& recordset, int firstDataField, const RowDataOf& rowData);
     ado::RecordsetPtr DataSource() const { return dataSource_; }
 
@@ -374,6 +374,8 @@ private:
     static CellText cellText(const CellBlock* block, qsizetype col);
     static qsizetype cellCount(const CellBlock* block);
     static Cells makeCells(const CellText* texts, qsizetype count);
+    // Keeps the first count cells, in the same block.
+    static void truncateCells(Cells& cells, qsizetype count);
     CellText cellAt(int row, int col) const { return cellText(rows_[size_t(row)].cells.get(), col); }
     void setCell(RowRec& rec, int col, QStringView text);
     // Frees what rows from..to-1 keep outside themselves, before they go.
