@@ -12,7 +12,10 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
+
+#include <charconv>
 
 namespace ado {
 namespace {
@@ -232,6 +235,12 @@ QVariant FieldView::toVariant() const
 
 namespace {
 
+// PostgreSQL's type numbers of the columns read without Qt's driver.
+enum : Oid {
+    kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700, kFloat8 = 701,
+    kBpchar = 1042, kVarchar = 1043, kNumeric = 1700
+};
+
 // The SQLite statement under a query, or null on another database.
 sqlite3_stmt* sqliteStatement(const QSqlQuery& query)
 {
@@ -239,6 +248,30 @@ sqlite3_stmt* sqliteStatement(const QSqlQuery& query)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
         return nullptr;
     return *static_cast<sqlite3_stmt* const*>(handle.constData());
+}
+
+// The PostgreSQL connection under a query whose rows the server sends one
+// at a time, when every column is of a type read here as Qt's driver reads
+// it; else null.
+PGconn* postgresRowByRow(const QSqlQuery& query)
+{
+    const QVariant result = query.result() ? query.result()->handle() : QVariant();
+    const QVariant conn = query.driver() ? query.driver()->handle() : QVariant();
+    if (!result.isValid() || qstrcmp(result.typeName(), "PGresult*") != 0 || !conn.isValid()
+        || qstrcmp(conn.typeName(), "PGconn*") != 0)
+        return nullptr;
+    const PGresult* current = *static_cast<PGresult* const*>(result.constData());
+    if (!current || PQresultStatus(current) != PGRES_SINGLE_TUPLE)
+        return nullptr;
+    for (int i = 0; i < PQnfields(current); ++i)
+        switch (PQftype(current, i)) {
+        case kBool: case kInt8: case kInt2: case kInt4: case kText: case kFloat4: case kFloat8: case kNumeric:
+        case kBpchar: case kVarchar:
+            break;
+        default:
+            return nullptr;
+        }
+    return *static_cast<PGconn* const*>(conn.constData());
 }
 
 } // namespace
@@ -297,6 +330,51 @@ int Recordset::forEachRecord(const RecordSink& sink)
             }
             sink(fields.data());
             ++count;
+        }
+        return int(count);
+    }
+    if (PGconn* conn = postgresRowByRow(*live_)) {
+        // The rows after the one Qt's driver holds, as the server sends them;
+        // the driver finds none left when it finishes.
+        struct Clear {
+            void operator()(PGresult* r) const { PQclear(r); }
+        };
+        for (;;) {
+            const std::unique_ptr<PGresult, Clear> r(PQgetResult(conn));
+            if (!r)
+                break;
+            const ExecStatusType status = PQresultStatus(r.get());
+            if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK)
+                throw Error(QStringLiteral("%1\n(%2)").arg(QString::fromUtf8(PQresultErrorMessage(r.get())).trimmed(), Source));
+            for (int row = 0; row < PQntuples(r.get()); ++row) {
+                for (int i = 0; i < int(columns); ++i) {
+                    FieldView& f = fields[size_t(i)];
+                    if (PQgetisnull(r.get(), row, i)) {
+                        f = {};
+                        continue;
+                    }
+                    const char* text = PQgetvalue(r.get(), row, i);
+                    const int size = PQgetlength(r.get(), row, i);
+                    switch (PQftype(r.get(), i)) {
+                    case kBool:
+                        values[i] = text[0] == 't';
+                        f = {FieldView::Kind::Variant, 0, 0, nullptr, 0, &values[i]};
+                        break;
+                    case kInt2: case kInt4: case kInt8:
+                        f = {FieldView::Kind::Integer};
+                        std::from_chars(text, text + size, f.integer);
+                        break;
+                    case kFloat4: case kFloat8: case kNumeric:
+                        f = {FieldView::Kind::Real};
+                        std::from_chars(text, text + size, f.real);
+                        break;
+                    default:
+                        f = {FieldView::Kind::Utf8, 0, 0, text, size};
+                    }
+                }
+                sink(fields.data());
+                ++count;
+            }
         }
         return int(count);
     }
