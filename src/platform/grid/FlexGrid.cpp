@@ -181,12 +181,60 @@ void FlexGrid::truncateCells(Cells& cells, qsizetype count)
 
 void FlexGrid::setCell(RowRec& rec, int col, QStringView text)
 {
-    const qsizetype count = std::max(cellCount(rec.cells.get()), qsizetype(col) + 1);
-    QVarLengthArray<CellText, 32> texts(count);
-    for (qsizetype c = 0; c < count; ++c)
-        texts[c] = cellText(rec.cells.get(), c);
+    const qsizetype count = cellCount(rec.cells.get());
+    CellBlock* block = rec.cells.get();
+    // A stored cell whose new text fits the block's encoding and offsets is
+    // rewritten where it lies (a tick set on every row costs no new block).
+    if (col < count && (block->wide || QtPrivate::isLatin1(text))
+        && (block->longOffsets || block->end(count - 1) - cellText(block, col).size + text.size() <= 0xFFFF)) {
+        const qsizetype unit = block->wide ? 2 : 1;
+        const qsizetype offsetSize = block->longOffsets ? 4 : 2;
+        const qsizetype from = col ? block->end(col - 1) : 0;
+        const qsizetype oldEnd = block->end(col);
+        const qsizetype chars = block->end(count - 1);
+        const qsizetype delta = text.size() - (oldEnd - from);
+        const size_t bytes = sizeof(CellBlock) + size_t(count * offsetSize + (chars + delta) * unit);
+        const auto textStart = [&] {
+            return reinterpret_cast<char*>(block) + sizeof(CellBlock) + count * offsetSize;
+        };
+        if (delta > 0) {
+            void* larger = std::realloc(block, bytes);
+            if (!larger)
+                throw std::bad_alloc();
+            (void)rec.cells.release();
+            block = static_cast<CellBlock*>(larger);
+            rec.cells.reset(block);
+        }
+        char* base = textStart();
+        std::memmove(base + (oldEnd + delta) * unit, base + oldEnd * unit, size_t((chars - oldEnd) * unit));
+        if (block->wide)
+            std::memcpy(base + from * unit, text.utf16(), size_t(text.size()) * 2);
+        else
+            for (qsizetype k = 0; k < text.size(); ++k)
+                base[from + k] = char(text[k].unicode());
+        char* offsets = reinterpret_cast<char*>(block) + sizeof(CellBlock);
+        for (qsizetype c = col; c < count; ++c) {
+            if (block->longOffsets)
+                reinterpret_cast<std::uint32_t*>(offsets)[c] += std::uint32_t(delta);
+            else
+                reinterpret_cast<std::uint16_t*>(offsets)[c] += std::uint16_t(delta);
+        }
+        if (delta < 0) {
+            (void)rec.cells.release();
+            if (void* smaller = std::realloc(block, bytes))
+                block = static_cast<CellBlock*>(smaller);
+            rec.cells.reset(block);
+        }
+        if (text.isEmpty() && col == count - 1)
+            truncateCells(rec.cells, col);
+        return;
+    }
+    const qsizetype cells = std::max(count, qsizetype(col) + 1);
+    QVarLengthArray<CellText, 32> texts(cells);
+    for (qsizetype c = 0; c < cells; ++c)
+        texts[c] = cellText(block, c);
     texts[col] = {text.utf16(), text.size(), true};
-    rec.cells = makeCells(texts.data(), count);
+    rec.cells = makeCells(texts.data(), cells);
 }
 
 template <typename T> void FlexGrid::Slots<T>::set(std::uint32_t& id, T value)
