@@ -904,12 +904,79 @@ struct SortKey {
     QAnyStringView text;
 };
 
+// What the first character that is not blank allows: -1 none (a blank
+// text), 1 a number or a date (a digit, a sign, a separator), 0 text only.
+int leadingCharacter(QAnyStringView view)
+{
+    return view.visit([](auto v) {
+        for (qsizetype i = 0; i < v.size(); ++i) {
+            QChar c;
+            if constexpr (std::is_same_v<decltype(v), QStringView>)
+                c = v.at(i);
+            else if constexpr (std::is_same_v<decltype(v), QLatin1String>)
+                c = QChar(v.at(i));
+            else
+                return 1; // not held by the grid: let the full reading decide
+            if (c.isSpace())
+                continue;
+            const char16_t u = c.unicode();
+            return (u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u'.' || u == u',' ? 1 : 0;
+        }
+        return -1;
+    });
+}
+
+// A plain decimal number ("-12.50", as a bound price reads) without making a
+// QString of it; any other text is left to format::parseNumber.
+std::optional<double> plainNumber(QAnyStringView view)
+{
+    return view.visit([](auto v) -> std::optional<double> {
+        if constexpr (std::is_same_v<decltype(v), QLatin1String>) {
+            const char* const begin = v.data();
+            const char* const end = begin + v.size();
+            const auto digits = [end](const char* p) {
+                while (p < end && *p >= '0' && *p <= '9')
+                    ++p;
+                return p;
+            };
+            const char* p = begin < end && *begin == '-' ? begin + 1 : begin;
+            const char* q = digits(p);
+            if (q == p)
+                return std::nullopt;
+            if (q < end && *q == '.') {
+                const char* f = q + 1;
+                q = digits(f);
+                if (q == f)
+                    return std::nullopt;
+            }
+            double value = 0;
+            if (q != end || std::from_chars(begin, end, value).ptr != end)
+                return std::nullopt;
+            return value;
+        } else {
+            return std::nullopt;
+        }
+    });
+}
+
 SortKey makeKey(QAnyStringView view, bool dateColumn)
 {
     SortKey k;
     k.text = view;
-    if (view.empty())
+    const int lead = leadingCharacter(view);
+    if (lead < 0)
         return k;
+    if (lead == 0) { // neither a number nor a date, read no further
+        if (!dateColumn)
+            k.kind = 3;
+        return k;
+    }
+    if (!dateColumn)
+        if (const auto n = plainNumber(view)) {
+            k.kind = 1;
+            k.number = *n;
+            return k;
+        }
     const QString text = view.toString();
     if (text.trimmed().isEmpty())
         return k;
@@ -931,6 +998,49 @@ SortKey makeKey(QAnyStringView view, bool dateColumn)
     return k;
 }
 
+// Case folding of the Latin-1 characters, as QString's comparisons ignoring
+// case fold them.
+const std::array<char16_t, 256>& latin1Folded()
+{
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int i = 0; i < 256; ++i)
+            t[size_t(i)] = QChar(char16_t(i)).toCaseFolded().unicode();
+        return t;
+    }();
+    return table;
+}
+
+// QAnyStringView::compare, quicker on two Latin-1 texts (nearly every pair a
+// price list sorts).
+int compareText(QAnyStringView a, QAnyStringView b, Qt::CaseSensitivity cs)
+{
+    const auto latin1 = [](auto v) { return std::is_same_v<decltype(v), QLatin1String>; };
+    if (!a.visit(latin1) || !b.visit(latin1))
+        return QAnyStringView::compare(a, b, cs);
+    const auto* x = static_cast<const unsigned char*>(a.data());
+    const auto* y = static_cast<const unsigned char*>(b.data());
+    const qsizetype n = std::min(a.size(), b.size());
+    // Texts of a list often share a long beginning; the same bytes fold
+    // alike, so they are passed over eight at a time.
+    qsizetype same = 0;
+    for (std::uint64_t u, w; same + 8 <= n; same += 8) {
+        std::memcpy(&u, x + same, 8);
+        std::memcpy(&w, y + same, 8);
+        if (u != w)
+            break;
+    }
+    if (cs == Qt::CaseInsensitive) {
+        const auto& fold = latin1Folded();
+        for (qsizetype i = same; i < n; ++i)
+            if (fold[x[i]] != fold[y[i]])
+                return fold[x[i]] < fold[y[i]] ? -1 : 1;
+    } else if (const int c = n > same ? std::memcmp(x + same, y + same, size_t(n - same)) : 0) {
+        return c < 0 ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 int compareKeys(const SortKey& a, const SortKey& b)
 {
     if (a.kind != b.kind)
@@ -938,9 +1048,9 @@ int compareKeys(const SortKey& a, const SortKey& b)
     if ((a.kind == 1 || a.kind == 2) && a.number != b.number)
         return a.number < b.number ? -1 : 1;
     if (a.kind == 3)
-        if (const int c = QAnyStringView::compare(a.text, b.text, Qt::CaseInsensitive))
+        if (const int c = compareText(a.text, b.text, Qt::CaseInsensitive))
             return c;
-    return QAnyStringView::compare(a.text, b.text);
+    return compareText(a.text, b.text, Qt::CaseSensitive);
 }
 
 } // namespace
@@ -976,19 +1086,29 @@ void FlexGrid::sortRange(int row1, int row2, int col1, int col2, bool selectionF
             keys[i * nk + k] = makeKey(cellText(rows_[size_t(row1) + i].cells.get(), c).view(),
                                        cols_[size_t(c)].dataType == flexDTDate);
         }
-    std::vector<size_t> order(count);
+    // The first key sorts with its row number, so that a sort by one heading
+    // reads its keys in place; further keys are looked up on a tie.
+    struct Entry {
+        SortKey first;
+        std::uint32_t index;
+    };
+    std::vector<Entry> entries(count);
     for (size_t i = 0; i < count; ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        for (size_t k = 0; k < nk; ++k) {
-            int c = compareKeys(keys[a * nk + k], keys[b * nk + k]);
-            if (cols_[size_t(keyCols[k])].sort == flexSortGenericDescending)
-                c = -c;
-            if (c)
+        entries[i] = {keys[i * nk], std::uint32_t(i)};
+    std::vector<int> direction(nk);
+    for (size_t k = 0; k < nk; ++k)
+        direction[k] = cols_[size_t(keyCols[k])].sort == flexSortGenericDescending ? -1 : 1;
+    std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        if (const int c = compareKeys(a.first, b.first) * direction[0])
+            return c < 0;
+        for (size_t k = 1; k < nk; ++k)
+            if (const int c = compareKeys(keys[a.index * nk + k], keys[b.index * nk + k]) * direction[k])
                 return c < 0;
-        }
         return false;
     });
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = entries[i].index;
     std::vector<RowRec> moved;
     moved.reserve(count);
     if (selectionFollowsRows) {
