@@ -211,6 +211,9 @@ void loadMillion()
                    "FROM ARTICOLI_TEMP_TES t CROSS JOIN n WHERE t.PRODUTTORE = 'MIL'")
                    .arg(kMillion)
                    .arg(kFamilies));
+    // The server plans with what it knows of the tables, as after an import.
+    if (c->IsPostgres())
+        c->Execute(QStringLiteral("ANALYZE"));
 }
 
 void measureMillion(FrmPrezziExplo& w, Engine engine)
