@@ -170,13 +170,13 @@ void BM_TickEveryRow(benchmark::State& state)
 }
 BENCHMARK(BM_TickEveryRow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// Type-ahead that finds its row at the end of the list.
+// Type-ahead that finds its row at the end of the list (product codes are unique).
 void BM_TypeAheadToTheLastRow(benchmark::State& state)
 {
     grid::FlexGrid& g = articleList(int(state.range(0)));
-    const QString typed = g.TextMatrix(g.Rows() - 1, 3);
+    const QString typed = g.TextMatrix(g.Rows() - 1, 2);
     for (auto _ : state)
-        benchmark::DoNotOptimize(g.FindRow(typed, -1, 3));
+        benchmark::DoNotOptimize(g.FindRow(typed, -1, 2));
 }
 BENCHMARK(BM_TypeAheadToTheLastRow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
