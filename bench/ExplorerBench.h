@@ -18,6 +18,13 @@ double MedianSeconds(int runs, const std::function<void()>& run);
 // "name=value", with _pg inserted before a trailing "_s" (or appended) on PostgreSQL.
 void Print(const QString& name, double value, Engine engine);
 
+// The process's peak resident memory (MB) since the last ResetPeak, and over
+// the whole run.
+double PeakSinceReset();
+double ProcessPeak();
+// Starts a new peak at what the process holds now, freed memory given back first.
+void ResetPeak();
+
 void RunPriceExplorer(Engine engine);
 void RunFamilyExplorers(Engine engine);
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,11 @@ bool postgresAnswers()
     return p.waitForFinished(5000) && p.exitCode() == 0;
 }
 
-double peakRssMb()
+double peakBeforeReset = 0;
+
+} // namespace
+
+double PeakSinceReset()
 {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -57,7 +62,18 @@ double peakRssMb()
     return 0;
 }
 
-} // namespace
+double ProcessPeak()
+{
+    return std::max(peakBeforeReset, PeakSinceReset());
+}
+
+void ResetPeak()
+{
+    peakBeforeReset = ProcessPeak();
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 } // namespace explorerbench
 
 int main(int argc, char* argv[])
@@ -73,6 +89,6 @@ int main(int argc, char* argv[])
         RunFamilyExplorers(e);
     }
     ado::closeAllPooledConnections();
-    std::printf("peak_rss_mb=%.1f\n", peakRssMb());
+    std::printf("peak_rss_mb=%.1f\n", ProcessPeak());
     return 0;
 }

@@ -7,6 +7,9 @@
 //   search_200k_s         a search over all articles matching a few hundred descriptions
 //   delete_10k_s          10,000 articles of a 32,767-article price list ticked and
 //                         deleted, until the rebuilt tree and list are shown
+//   search_1m_s           a search over all articles listing 1,000,000 of them (a
+//                         price list of that size added after the figures above)
+//   search_1m_mb          the process's peak memory (MB) while that list fills and stands
 #include "ExplorerBench.h"
 
 #include "explorers/prices/ArticleKey.h"
@@ -43,6 +46,8 @@ constexpr int kBigList = 100000;
 constexpr int kRuns = 5;
 constexpr int kDeletedList = 32767;
 constexpr int kDeleted = 10000;
+constexpr int kMillion = 1000000;
+constexpr int kMillionRuns = 3;
 
 // The fake's answers and records, with real yields to the event loop.
 class BenchServices : public ui::FakeServices
@@ -189,6 +194,54 @@ void measureDeletion(FrmPrezziExplo& w, Engine engine)
     Print(QStringLiteral("delete_10k_s"), median(times), engine);
 }
 
+// A price list of a million articles, made by the database itself in one statement.
+void loadMillion()
+{
+    OpenConnection(DbLocation());
+    const ado::ConnectionPtr c = DbConnection;
+    c->Execute(QStringLiteral("INSERT INTO PRODUTTORI (PRODUTTORE, DESC_PRODUTTORE) VALUES ('MIL', 'Produttore del milione')"));
+    c->Execute(QStringLiteral("INSERT INTO ARTICOLI_TEMP_TES (PRODUTTORE, P_IVA, N_LISTINO, DECORRENZA, ULTIMA_VARIAZIONE, "
+                              "DESCRIZIONE, VERSIONE, LISTINO) VALUES ('MIL', '01234567890', '888888', '20260101', "
+                              "'20260101', 'Listino del milione', '1', 'LISTINO QUIRA')"));
+    c->Execute(QStringLiteral(
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                   "INSERT INTO ARTICOLI_TEMP (IdListino, MARCHIO, PRODOTTO, EAN, DESCRIZIONE, QTY_CARTONE, "
+                   "PREZZO_GROSSISTA, PREZZO_PUBBLICO, VALUTA, UNITA_MIS, STATO, VARIAZIONE, FAM_SCONTI, FAM_STATISTICHE) "
+                   "SELECT t.IdListino, 'MIL', 'MILC' || (1000000 + i), '80' || (10000000000 + i), "
+                   "'Morsetto di derivazione modello ' || i, '00010', "
+                   "i * 0.25 + 1, i * 0.5 + 2, 'EUR', 'PCE', '3', '20260101', 'MILF' || (i % %2), 'MILT' || (i % %2) "
+                   "FROM ARTICOLI_TEMP_TES t CROSS JOIN n WHERE t.PRODUTTORE = 'MIL'")
+                   .arg(kMillion)
+                   .arg(kFamilies));
+    // The server plans with what it knows of the tables, as after an import.
+    if (c->IsPostgres())
+        c->Execute(QStringLiteral("ANALYZE"));
+}
+
+void measureMillion(FrmPrezziExplo& w, Engine engine)
+{
+    QElapsedTimer load;
+    load.start();
+    loadMillion();
+    std::fprintf(stderr, "a million articles loaded in %.1f s\n", seconds(load));
+    w.TxtCerca->setText(engine == Engine::Sqlite ? QStringLiteral("*morsetto*") : QStringLiteral("%morsetto%"));
+    std::vector<double> times;
+    double peak = 0;
+    for (int run = 0; run < kMillionRuns; ++run) {
+        selectRow(w, 0); // the list emptied first: its rows are not part of the figure
+        ResetPeak();
+        QElapsedTimer t;
+        t.start();
+        w.cmdFilter_Click();
+        times.push_back(seconds(t));
+        peak = std::max(peak, PeakSinceReset());
+        if (w.list().Rows() - 1 != kMillion || w.list().RowData(kMillion).isNull())
+            std::fprintf(stderr, "warning: the search listed %d articles\n", w.list().Rows() - 1);
+    }
+    Print(QStringLiteral("search_1m_s"), median(times), engine);
+    Print(QStringLiteral("search_1m_mb"), peak, engine);
+}
+
 void measure(Engine engine)
 {
     // The tree: the window made and shown until its whole tree stands.
@@ -274,6 +327,7 @@ void measure(Engine engine)
     Print(QStringLiteral("search_200k_s"), median(times), engine);
 
     measureDeletion(w, engine);
+    measureMillion(w, engine);
 }
 
 } // namespace

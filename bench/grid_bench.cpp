@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPoint>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -123,6 +125,72 @@ void BM_Sort10000(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Sort10000)->Unit(benchmark::kMillisecond);
+
+// An article list of n rows as the price-list explorer shows it (nine
+// columns, the last one ticks, a value in each row's RowData), made once per size.
+grid::FlexGrid& articleList(int n)
+{
+    static std::map<int, std::unique_ptr<grid::FlexGrid>> lists;
+    std::unique_ptr<grid::FlexGrid>& g = lists[n];
+    if (!g) {
+        g = std::make_unique<grid::FlexGrid>();
+        g->SetCols(9);
+        g->SetColDataType(8, grid::flexDTBoolean);
+        for (int i = 0; i < n; ++i)
+            g->AddItem(itemText(i));
+        for (int r = 1; r < g->Rows(); ++r)
+            g->SetRowData(r, QVariant::fromValue(QPoint(1, r)));
+    }
+    return *g;
+}
+
+// A click on a heading: args are the rows and the column (4 a price, 3 the description).
+void BM_SortByHeading(benchmark::State& state)
+{
+    grid::FlexGrid& g = articleList(int(state.range(0)));
+    int order = grid::flexSortGenericAscending;
+    for (auto _ : state) {
+        g.sortByColumn(int(state.range(1)), order);
+        order = order == grid::flexSortGenericAscending ? grid::flexSortGenericDescending : grid::flexSortGenericAscending;
+    }
+}
+BENCHMARK(BM_SortByHeading)->Args({100000, 4})->Args({1000000, 4})->Args({100000, 3})->Args({1000000, 3})->Unit(benchmark::kMillisecond);
+
+// "Seleziona tutto" and "Deseleziona tutto": every row's tick set.
+void BM_TickEveryRow(benchmark::State& state)
+{
+    grid::FlexGrid& g = articleList(int(state.range(0)));
+    bool ticked = false;
+    for (auto _ : state) {
+        ticked = !ticked;
+        const QString text = ticked ? QStringLiteral("-1") : QStringLiteral("0");
+        for (int r = 1; r < g.Rows(); ++r)
+            g.SetTextMatrix(r, 8, text);
+    }
+}
+BENCHMARK(BM_TickEveryRow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Type-ahead that finds its row at the end of the list (product codes are unique).
+void BM_TypeAheadToTheLastRow(benchmark::State& state)
+{
+    grid::FlexGrid& g = articleList(int(state.range(0)));
+    const QString typed = g.TextMatrix(g.Rows() - 1, 2);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g.FindRow(typed, -1, 2));
+}
+BENCHMARK(BM_TypeAheadToTheLastRow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// A shift-click selecting every row, then a click on one.
+void BM_SelectEveryRow(benchmark::State& state)
+{
+    grid::FlexGrid& g = articleList(int(state.range(0)));
+    for (auto _ : state) {
+        g.userMouseDown(1, 0, grid::vbLeftButton, 0, 0, 0);
+        g.userMouseDown(g.Rows() - 1, 0, grid::vbLeftButton, grid::vbShiftMask, 0, 0);
+        benchmark::DoNotOptimize(g.SelectedRows());
+    }
+}
+BENCHMARK(BM_SelectEveryRow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // A tree of 5,000 nodes (root, 100 producers, 49 price lists each, a few
 // families under each), closed node by node as the price-list tree is after

@@ -76,6 +76,30 @@ TEST_P(Ado, StaticCursorKnowsItsCountAndWalks)
     EXPECT_EQ(empty->RecordCount(), 0);
 }
 
+// A result read only in part keeps its rows while other statements run on
+// the same database, and still counts them all.
+TEST_P(Ado, AHalfReadResultKeepsItsRowsWhileOtherStatementsRun)
+{
+    const int n = 200;
+    for (int i = 0; i < n; ++i)
+        ws.Exec("INSERT INTO FAM_SCONTI VALUES (?,?,?,?)", {"ABC", "AB1", QString("F%1").arg(i, 3, 10, QChar('0')), "x"});
+    auto rs = open("SELECT CODICE FROM FAM_SCONTI WHERE SIGLA_PRODUTTORE = ? ORDER BY CODICE", {"ABC"});
+    QStringList codes;
+    for (int i = 0; i < 100; ++i, rs->MoveNext())
+        codes << rs->Fields(0).Value().toString();
+    // The same statement again, and a change, in the middle of the walk.
+    auto other = open("SELECT CODICE FROM FAM_SCONTI WHERE SIGLA_PRODUTTORE = ? ORDER BY CODICE", {"ABC"});
+    EXPECT_EQ(other->RecordCount(), n);
+    DbConnection->Execute("DELETE FROM FAM_SCONTI WHERE CODICE = ?", {"F150"});
+    for (; !rs->Eof(); rs->MoveNext())
+        codes << rs->Fields(0).Value().toString();
+    ASSERT_EQ(codes.size(), n);
+    EXPECT_EQ(codes[150], "F150") << "a snapshot of the rows as they were";
+    EXPECT_EQ(rs->RecordCount(), n);
+    rs->MovePrevious();
+    EXPECT_EQ(rs->Fields(0).Value().toString(), "F199");
+}
+
 TEST_P(Ado, NullStaysDistinguishableFromEmptyText)
 {
     ws.Exec("INSERT INTO PRODUTTORI (PRODUTTORE, DESC_PRODUTTORE, SITO) VALUES (?, ?, ?)", {"ABC", QVariant(), ""});

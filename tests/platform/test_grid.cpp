@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
+#include <QPoint>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -390,6 +392,80 @@ TEST(GridSort, OnlyTheSelectedRowsMoveAndNumbersCompareAsNumbers)
     EXPECT_EQ(g.TextMatrix(1, 0), "z");
 }
 
+TEST(GridCells, TextsReadBackExactlyWhateverIsRewrittenAroundThem)
+{
+    FlexGrid g;
+    makeList(g, 4, {"a", "b", "c", "d"}, {"uno\tdue\ttre\tquattro", "", "x"});
+    const QString wide = QString::fromUtf8("€ 12 Ω");
+    const QString longText(70000, u'z');
+    // Each step rewrites one cell; the row must then read as expected.
+    struct Step {
+        int row, col;
+        QString text;
+        QStringList expected; // cells of that row
+    };
+    const Step steps[] = {
+        {1, 1, "duecento", {"uno", "duecento", "tre", "quattro"}},      // longer, in the middle
+        {1, 1, "", {"uno", "", "tre", "quattro"}},                      // emptied, in the middle
+        {1, 3, "", {"uno", "", "tre", ""}},                             // the last one emptied
+        {1, 3, "4", {"uno", "", "tre", "4"}},                           // and set again
+        {1, 0, wide, {wide, "", "tre", "4"}},                           // beyond Latin-1
+        {1, 2, QString::fromUtf8("città"), {wide, "", QString::fromUtf8("città"), "4"}},
+        {2, 3, "fine", {"", "", "", "fine"}},                           // a row of empty cells
+        {3, 1, longText, {"x", longText, "", ""}},                      // past 65,535 characters
+        {3, 1, "corto", {"x", "corto", "", ""}},
+        {3, 2, wide, {"x", "corto", wide, ""}},
+    };
+    for (const Step& st : steps) {
+        g.SetTextMatrix(st.row, st.col, st.text);
+        QStringList cells;
+        for (int c = 0; c < 4; ++c)
+            cells << g.TextMatrix(st.row, c);
+        EXPECT_EQ(cells, st.expected) << "row " << st.row << " col " << st.col;
+    }
+    EXPECT_EQ(g.TextMatrix(3, 2), wide);
+    g.SetCols(2); // the cut cells go; the rest stay
+    EXPECT_EQ(dump(g), QStringList({"a|b", QString(wide + "|"), "|", "x|corto"}));
+    g.SetCols(3);
+    EXPECT_EQ(g.TextMatrix(3, 2), "") << "a column added back starts empty";
+    g.SetTextMatrix(3, 2, "nuovo");
+    EXPECT_EQ(g.FindRow("NUO", -1, 2), 3);
+    EXPECT_EQ(g.FindRow(QString::fromUtf8("€ 12"), -1, 0, true, false), 1);
+}
+
+TEST(GridCells, DataTagsAndColoursStayWithTheirRowsAndOnlyThere)
+{
+    FlexGrid g;
+    makeList(g, 2, {"n", "p"}, {"c\t3", "a\t1", "d\t4", "b\t2"});
+    g.SetRowData(1, QVariant::fromValue(QPoint(3, 30)));
+    g.setRowTag(3, "tag d");
+    g.Select(2, 1);
+    g.SetCellBackColor(0x0000FF);
+    g.sortByColumn(1, grid::flexSortGenericAscending); // a b c d
+    EXPECT_EQ(g.RowData(3).value<QPoint>(), QPoint(3, 30));
+    EXPECT_EQ(g.rowTag(4).toString(), "tag d");
+    EXPECT_EQ(g.cellBackColor(1, 1).value_or(0), 0x0000FFu);
+    for (int r : {1, 2, 4})
+        EXPECT_FALSE(g.RowData(r).isValid()) << r;
+    EXPECT_FALSE(g.cellBackColor(2, 1).has_value());
+
+    // A removed row's values go with it: a row added later starts bare, and
+    // values given afterwards land on their own rows.
+    g.RemoveItem(3);
+    g.RemoveItem(1);
+    g.AddItem("e\t5");
+    EXPECT_FALSE(g.RowData(3).isValid());
+    EXPECT_FALSE(g.cellBackColor(3, 1).has_value());
+    g.SetRowData(3, "e");
+    g.SetRowData(1, "b");
+    EXPECT_EQ(g.RowData(1).toString(), "b");
+    EXPECT_EQ(g.RowData(3).toString(), "e");
+    EXPECT_EQ(g.rowTag(2).toString(), "tag d");
+    g.SetRowData(1, QVariant());
+    EXPECT_FALSE(g.RowData(1).isValid());
+    EXPECT_EQ(g.RowData(3).toString(), "e");
+}
+
 TEST(GridFind, FindRowMatchesPrefixesIgnoringCaseUnlessAsked)
 {
     FlexGrid g;
@@ -577,6 +653,46 @@ TEST_P(GridBinding, ShowsTheRecordsUnderTheFieldNames)
     EXPECT_FALSE(g.RowData(1).isValid());
     EXPECT_EQ(g.SelectedRows(), 0);
     EXPECT_EQ(selectionEvents, 1);
+}
+
+// More rows than a recordset reads at Open: the binding takes the rest
+// straight from the database.
+TEST_P(GridBinding, ALargeResultStreamsIntoTheRowsAndItsLastFieldsIntoRowData)
+{
+    Workspace ws(GetParam());
+    ws.Exec("INSERT INTO ARTICOLI_TEMP_TES (LISTINO, PRODUTTORE) VALUES (?, ?)", {"LISTINO QUIRA", "ABC"});
+    const int n = 300;
+    for (int i = 1; i <= n; ++i)
+        ws.Exec("INSERT INTO ARTICOLI_TEMP (IdListino, MARCHIO, DESCRIZIONE, PREZZO_PUBBLICO) VALUES (1, ?, ?, ?)",
+                {i % 3 ? QVariant("ABC") : QVariant(), i == 250 ? QString::fromUtf8("Presa € città Ω") : "Art " + QString::number(i),
+                 i * 0.5});
+    OpenConnection(DbLocation());
+    ado::RecordsetPtr rs;
+    NewRecordset(rs, "SELECT MARCHIO, DESCRIZIONE, PREZZO_PUBBLICO, false AS elimina, ID, IdListino FROM ARTICOLI_TEMP "
+                     "WHERE IdListino = ? ORDER BY ID");
+    rs->Parameters = {1};
+    rs->Open();
+    ASSERT_FALSE(rs->Eof());
+
+    FlexGrid g;
+    g.SetDataSource(rs, 4, [](const ado::FieldView* f, int count) {
+        EXPECT_EQ(count, 2);
+        return QVariant(QPoint(int(f[0].toVariant().toLongLong()), int(f[1].toVariant().toLongLong())));
+    });
+    ASSERT_EQ(g.Rows(), n + 1);
+    ASSERT_EQ(g.Cols(), 4);
+    EXPECT_EQ(g.TextMatrix(0, 1).toUpper(), "DESCRIZIONE");
+    for (int i : {1, 3, 64, 65, 250, n}) {
+        const QString brand = i % 3 ? "ABC" : "";
+        const QString text = i == 250 ? QString::fromUtf8("Presa € città Ω") : "Art " + QString::number(i);
+        EXPECT_EQ(g.TextMatrix(i, 0) + "|" + g.TextMatrix(i, 1) + "|" + g.TextMatrix(i, 3), brand + "|" + text + "|0") << i;
+        EXPECT_DOUBLE_EQ(g.TextMatrix(i, 2).toDouble(), i * 0.5) << i;
+        EXPECT_EQ(g.RowData(i).toPoint(), QPoint(i, 1)) << i;
+    }
+    // The recordset gave its rows away, but still answers as a static one.
+    EXPECT_EQ(rs->RecordCount(), n);
+    rs->MoveLast();
+    EXPECT_EQ(rs->Fields("DESCRIZIONE").Value().toString(), "Art 300");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, GridBinding, ::testing::ValuesIn(Engines()), EngineName);

@@ -33,12 +33,20 @@ QString text(const QVariant& v)
 
 } // namespace
 
-ArticleKey ArticleListQuery::KeyOfBoundRow(const grid::FlexGrid& list, int row)
+ArticleKey ArticleListQuery::KeyOfFields(const ado::FieldView* fields, int count)
 {
+    const auto number = [&](int i) -> qint64 {
+        if (i >= count)
+            return 0;
+        const ado::FieldView& f = fields[i];
+        if (f.kind == ado::FieldView::Kind::Integer)
+            return f.integer;
+        return f.toVariant().toLongLong();
+    };
     ArticleKey key;
-    key.IdListino = list.TextMatrix(row, KeyColumn).toInt();
-    key.ID = list.TextMatrix(row, KeyColumn + 1).toInt();
-    key.nullColumns = std::uint8_t(list.TextMatrix(row, KeyColumn + 2).toUInt());
+    key.IdListino = std::int32_t(number(0));
+    key.ID = std::int32_t(number(1));
+    key.nullColumns = std::uint8_t(number(2));
     return key;
 }
 

@@ -37,9 +37,9 @@ public:
     static constexpr int KeyColumn = 9;
     static constexpr int KeyColumns = 3;
 
-    // The key of a list row bound to an article result, before the key's
-    // columns are dropped.
-    static ArticleKey KeyOfBoundRow(const grid::FlexGrid& list, int row);
+    // The key of an article from its result's key columns (count of them,
+    // from KeyColumn on), as the list is bound to the result.
+    static ArticleKey KeyOfFields(const ado::FieldView* fields, int count);
 
     // familyViewMode 1: families are statistical families; any other value: discount families.
     explicit ArticleListQuery(std::int32_t familyViewMode);

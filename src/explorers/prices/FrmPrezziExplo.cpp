@@ -385,13 +385,12 @@ void FrmPrezziExplo::applyArticleColumns()
 int FrmPrezziExplo::bindArticles(const ado::RecordsetPtr& articles)
 {
     grid::FlexGrid& l = list();
-    l.SetDataSource(articles);
-    // Every row takes its own key from its last columns before anyone can
-    // see the list; then the key's columns go.
+    // Every row takes its own key from the result's key columns as it is
+    // read; those columns are never shown.
+    l.SetDataSource(articles, prices::ArticleListQuery::KeyColumn, [](const ado::FieldView* fields, int count) {
+        return QVariant::fromValue(prices::ArticleListQuery::KeyOfFields(fields, count));
+    });
     const int rows = l.Rows();
-    for (int r = l.FixedRows(); r < rows; ++r)
-        l.SetRowData(r, QVariant::fromValue(prices::ArticleListQuery::KeyOfBoundRow(l, r)));
-    l.SetCols(9);
     applyArticleColumns();
     // The rows are the list's own now: the result goes, and its memory with it.
     l.SetDataSource(nullptr);
@@ -447,7 +446,7 @@ FrmPrezziExplo::NodeListFill FrmPrezziExplo::fillNodeList()
     if (level >= ArticleLevel)
         familyCode = afterBar(key);
     const ado::RecordsetPtr articles = query.NodeArticles(idListinoOf(key), familyCode);
-    if (articles->RecordCount() == 0) {
+    if (articles->Eof()) {
         articles->Close();
         if (!query.PriceListExists(idListinoOf(key)))
             return NodeListFill::ListGone;
@@ -494,7 +493,7 @@ void FrmPrezziExplo::FilterArticles(bool visible)
         scope.idListino = idListinoOf(key);
     }
     const ado::RecordsetPtr found = prices::ArticleListQuery(viewMode_).Search(typed, scope);
-    if (found->RecordCount() == 0) {
+    if (found->Eof()) {
         showNoValues();
         found->Close();
         return;

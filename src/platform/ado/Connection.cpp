@@ -71,12 +71,31 @@ struct PoolEntry {
     FileIdentity identity;
     // SQLite only: the one allowance for the lock waits of each action.
     std::unique_ptr<SqliteLockWait> lockWait;
+    const void* reader = nullptr; // see Connection::holdReader
+    std::function<void()> finishReader;
 };
 
 std::map<QString, PoolEntry>& pool()
 {
     static std::map<QString, PoolEntry> entries;
     return entries;
+}
+
+// The half-read result on this database reads its rest now.
+void settleReader(PoolEntry& entry)
+{
+    if (!entry.reader)
+        return;
+    const std::function<void()> finish = std::move(entry.finishReader);
+    entry.reader = nullptr;
+    entry.finishReader = nullptr;
+    finish();
+}
+
+void settleReader(const QString& name)
+{
+    if (auto it = pool().find(name); it != pool().end())
+        settleReader(it->second);
 }
 
 QString poolNameFor(const QString& connectionString)
@@ -122,6 +141,7 @@ void endTransaction(PoolEntry& entry)
 
 void closePooled(const QString& name)
 {
+    settleReader(name);
     auto it = pool().find(name);
     if (it != pool().end()) {
         const QuietStatementRelease quiet;
@@ -344,20 +364,47 @@ void Connection::requireOpen() const
         throw Error(QStringLiteral("Connessione al database non aperta."));
 }
 
-QSqlDatabase Connection::database() const
+QSqlDatabase Connection::handle() const
 {
     requireOpen();
     return QSqlDatabase::database(poolName_, false);
 }
 
+QSqlDatabase Connection::database() const
+{
+    requireOpen();
+    settleReader(poolName_);
+    return handle();
+}
+
+void Connection::holdReader(const void* reader, std::function<void()> finish)
+{
+    requireOpen();
+    PoolEntry& entry = pool()[poolName_];
+    if (entry.reader != reader)
+        settleReader(entry);
+    entry.reader = reader;
+    entry.finishReader = std::move(finish);
+}
+
+void Connection::releaseReader(const void* reader)
+{
+    auto it = pool().find(poolName_);
+    if (it != pool().end() && it->second.reader == reader) {
+        it->second.reader = nullptr;
+        it->second.finishReader = nullptr;
+    }
+}
+
 bool Connection::IsPostgres() const
 {
-    return database().driverName() == QLatin1String("QPSQL");
+    return handle().driverName() == QLatin1String("QPSQL");
 }
 
 QSqlQuery& Connection::cachedQuery(const QString& sql)
 {
     requireOpen();
+    settleReader(poolName_);
     auto& statements = pool()[poolName_].statements;
     auto it = statements.find(sql);
     if (it != statements.end())
@@ -485,6 +532,8 @@ void Connection::RollbackTrans()
 void closeAllPooledConnections()
 {
     const QuietStatementRelease quiet;
+    for (auto& [name, entry] : pool())
+        settleReader(entry);
     for (auto& [name, entry] : pool()) {
         entry.statements.clear();
         {

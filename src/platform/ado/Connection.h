@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 class QSqlQuery;
@@ -61,8 +62,16 @@ public:
     // A statement prepared once per pooled database and reused afterwards.
     QSqlQuery& cachedQuery(const QString& sql);
 
+    // A recordset that has not yet read all of its result: before the
+    // database serves any other statement, finish is called to read the rest,
+    // so a result left half-read never loses rows to the next statement. One
+    // reader per pooled database; a new one finishes the one before.
+    void holdReader(const void* reader, std::function<void()> finish);
+    void releaseReader(const void* reader);
+
 private:
     void requireOpen() const;
+    QSqlDatabase handle() const;
 
     QString poolName_;
     bool open_ = false;

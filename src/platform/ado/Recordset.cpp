@@ -10,6 +10,12 @@
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <charconv>
 
 namespace ado {
 namespace {
@@ -97,6 +103,7 @@ void Recordset::Open()
     names_.clear();
     position_ = 0;
     fetched_ = false;
+    stopReading();
     adding_ = false;
     keyColumn_.clear();
     table_.clear();
@@ -124,6 +131,19 @@ void Recordset::Open()
     fetch();
 }
 
+namespace {
+
+// Rows read at Open: a result this small is read whole and its statement
+// finished at once, as every look-up's is.
+constexpr qsizetype kReadAtOpen = 64;
+
+} // namespace
+
+Recordset::~Recordset()
+{
+    stopReading();
+}
+
 void Recordset::fetch()
 {
     requireOpen();
@@ -132,41 +152,249 @@ void Recordset::fetch()
     }
     // Statements with values are prepared once per database and reused: the
     // look-ups run the same few statements for every listed file.
-    std::optional<QSqlQuery> own;
     QSqlQuery* q = nullptr;
     if (Parameters.isEmpty()) {
-        own.emplace(ActiveConnection->database());
+        auto own = std::make_unique<QSqlQuery>(ActiveConnection->database());
         own->setForwardOnly(true);
         countStatement();
         if (!own->exec(Source))
             throw statementError(own->lastError(), Source);
-        q = &*own;
+        ownQuery_ = std::move(own);
+        q = ownQuery_.get();
     } else {
         q = &ActiveConnection->cachedQuery(Source);
         execBound(*q, Parameters, Source);
     }
-    QSqlQuery& query = *q;
-    const QSqlRecord record = query.record();
+    const QSqlRecord record = q->record();
     const int columns = record.count();
     names_.clear();
     for (int i = 0; i < columns; ++i)
         names_ << record.fieldName(i);
     rows_.clear();
-    while (query.next()) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row.append(query.value(i));
-        rows_.push_back(std::move(row));
-    }
-    query.finish();
     position_ = 0;
     fetched_ = true;
+    live_ = q;
+    readingOn_ = ActiveConnection;
+    readUpTo(kReadAtOpen - 1);
+    if (live_)
+        readingOn_->holdReader(this, [this] { readRest(); });
+}
+
+bool Recordset::readRow()
+{
+    if (!live_)
+        return false;
+    if (!live_->next()) {
+        stopReading();
+        return false;
+    }
+    const int columns = int(names_.size());
+    QVariantList row;
+    row.reserve(columns);
+    for (int i = 0; i < columns; ++i)
+        row.append(live_->value(i));
+    rows_.push_back(std::move(row));
+    return true;
+}
+
+void Recordset::readUpTo(qsizetype position)
+{
+    fetch();
+    while (qsizetype(rows_.size()) <= position && readRow()) {
+    }
+}
+
+void Recordset::readRest()
+{
+    fetch();
+    while (readRow()) {
+    }
+}
+
+void Recordset::stopReading()
+{
+    if (!live_)
+        return;
+    live_->finish();
+    live_ = nullptr;
+    ownQuery_.reset();
+    if (readingOn_)
+        readingOn_->releaseReader(this);
+    readingOn_.reset();
+}
+
+QVariant FieldView::toVariant() const
+{
+    switch (kind) {
+    case Kind::Null: return {};
+    case Kind::Integer: return integer;
+    case Kind::Real: return real;
+    case Kind::Utf8: return QString::fromUtf8(utf8, size);
+    case Kind::Variant: return *variant;
+    }
+    return {};
+}
+
+namespace {
+
+// PostgreSQL's type numbers of the columns read without Qt's driver.
+enum : Oid {
+    kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700, kFloat8 = 701,
+    kBpchar = 1042, kVarchar = 1043, kNumeric = 1700
+};
+
+// The SQLite statement under a query, or null on another database.
+sqlite3_stmt* sqliteStatement(const QSqlQuery& query)
+{
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt* const*>(handle.constData());
+}
+
+// The PostgreSQL connection under a query whose rows the server sends one
+// at a time, when every column is of a type read here as Qt's driver reads
+// it; else null.
+PGconn* postgresRowByRow(const QSqlQuery& query)
+{
+    const QVariant result = query.result() ? query.result()->handle() : QVariant();
+    const QVariant conn = query.driver() ? query.driver()->handle() : QVariant();
+    if (!result.isValid() || qstrcmp(result.typeName(), "PGresult*") != 0 || !conn.isValid()
+        || qstrcmp(conn.typeName(), "PGconn*") != 0)
+        return nullptr;
+    const PGresult* current = *static_cast<PGresult* const*>(result.constData());
+    if (!current || PQresultStatus(current) != PGRES_SINGLE_TUPLE)
+        return nullptr;
+    for (int i = 0; i < PQnfields(current); ++i)
+        switch (PQftype(current, i)) {
+        case kBool: case kInt8: case kInt2: case kInt4: case kText: case kFloat4: case kFloat8: case kNumeric:
+        case kBpchar: case kVarchar:
+            break;
+        default:
+            return nullptr;
+        }
+    return *static_cast<PGconn* const*>(conn.constData());
+}
+
+} // namespace
+
+int Recordset::forEachRecord(const RecordSink& sink)
+{
+    fetch();
+    const qsizetype columns = names_.size();
+    std::vector<FieldView> fields(static_cast<size_t>(columns));
+    qsizetype count = 0;
+    for (const QVariantList& row : rows_) {
+        for (qsizetype i = 0; i < columns; ++i)
+            fields[size_t(i)] = {FieldView::Kind::Variant, 0, 0, nullptr, 0, &row[i]};
+        sink(fields.data());
+        ++count;
+    }
+    if (!live_)
+        return int(count);
+    // The rest goes straight from the database to sink; what was handed over
+    // is not kept, and a later navigation runs the statement again.
+    rows_.clear();
+    rows_.shrink_to_fit();
+    fetched_ = false;
+    position_ = 0;
+    struct Stop {
+        Recordset* rs;
+        ~Stop() { rs->stopReading(); }
+    } stop{this};
+    QVariantList values(columns);
+    if (sqlite3_stmt* stmt = sqliteStatement(*live_)) {
+        // SQLite's values as they are, without a QVariant or a UTF-16 copy
+        // each; the same values Qt's driver would give.
+        for (;;) {
+            const int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc != SQLITE_ROW)
+                throw Error(QStringLiteral("%1\n(%2)").arg(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), Source));
+            for (int i = 0; i < int(columns); ++i) {
+                FieldView& f = fields[size_t(i)];
+                switch (sqlite3_column_type(stmt, i)) {
+                case SQLITE_NULL: f = {}; break;
+                case SQLITE_INTEGER: f = {FieldView::Kind::Integer, sqlite3_column_int64(stmt, i)}; break;
+                case SQLITE_FLOAT: f = {FieldView::Kind::Real, 0, sqlite3_column_double(stmt, i)}; break;
+                case SQLITE_TEXT: {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+                    f = {FieldView::Kind::Utf8, 0, 0, text, sqlite3_column_bytes(stmt, i)};
+                    break;
+                }
+                default: {
+                    const auto* blob = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+                    values[i] = QByteArray(blob, sqlite3_column_bytes(stmt, i));
+                    f = {FieldView::Kind::Variant, 0, 0, nullptr, 0, &values[i]};
+                }
+                }
+            }
+            sink(fields.data());
+            ++count;
+        }
+        return int(count);
+    }
+    if (PGconn* conn = postgresRowByRow(*live_)) {
+        // The rows after the one Qt's driver holds, as the server sends them;
+        // the driver finds none left when it finishes.
+        struct Clear {
+            void operator()(PGresult* r) const { PQclear(r); }
+        };
+        for (;;) {
+            const std::unique_ptr<PGresult, Clear> r(PQgetResult(conn));
+            if (!r)
+                break;
+            const ExecStatusType status = PQresultStatus(r.get());
+            if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK)
+                throw Error(QStringLiteral("%1\n(%2)").arg(QString::fromUtf8(PQresultErrorMessage(r.get())).trimmed(), Source));
+            for (int row = 0; row < PQntuples(r.get()); ++row) {
+                for (int i = 0; i < int(columns); ++i) {
+                    FieldView& f = fields[size_t(i)];
+                    if (PQgetisnull(r.get(), row, i)) {
+                        f = {};
+                        continue;
+                    }
+                    const char* text = PQgetvalue(r.get(), row, i);
+                    const int size = PQgetlength(r.get(), row, i);
+                    switch (PQftype(r.get(), i)) {
+                    case kBool:
+                        values[i] = text[0] == 't';
+                        f = {FieldView::Kind::Variant, 0, 0, nullptr, 0, &values[i]};
+                        break;
+                    case kInt2: case kInt4: case kInt8:
+                        f = {FieldView::Kind::Integer};
+                        std::from_chars(text, text + size, f.integer);
+                        break;
+                    case kFloat4: case kFloat8: case kNumeric:
+                        f = {FieldView::Kind::Real};
+                        std::from_chars(text, text + size, f.real);
+                        break;
+                    default:
+                        f = {FieldView::Kind::Utf8, 0, 0, text, size};
+                    }
+                }
+                sink(fields.data());
+                ++count;
+            }
+        }
+        return int(count);
+    }
+    while (live_->next()) {
+        for (qsizetype i = 0; i < columns; ++i) {
+            values[i] = live_->value(int(i));
+            fields[size_t(i)] = {FieldView::Kind::Variant, 0, 0, nullptr, 0, &values[i]};
+        }
+        sink(fields.data());
+        ++count;
+    }
+    return int(count);
 }
 
 void Recordset::Close()
 {
     requireOpen();
+    stopReading();
     open_ = false;
     mode_ = Mode::Closed;
     rows_.clear();
@@ -176,13 +404,13 @@ void Recordset::Close()
 
 bool Recordset::Eof()
 {
-    fetch();
+    readUpTo(position_);
     return position_ >= qsizetype(rows_.size());
 }
 
 bool Recordset::Bof()
 {
-    fetch();
+    readUpTo(0);
     return rows_.empty() || position_ < 0;
 }
 
@@ -194,7 +422,7 @@ void Recordset::MoveFirst()
 
 void Recordset::MoveNext()
 {
-    fetch();
+    readUpTo(position_);
     if (position_ >= qsizetype(rows_.size()))
         throw noCurrentRecord();
     ++position_;
@@ -210,13 +438,13 @@ void Recordset::MovePrevious()
 
 void Recordset::MoveLast()
 {
-    fetch();
+    readRest();
     position_ = rows_.empty() ? 0 : qsizetype(rows_.size()) - 1;
 }
 
 int Recordset::RecordCount()
 {
-    fetch();
+    readRest();
     return int(rows_.size());
 }
 
@@ -234,7 +462,7 @@ QStringList Recordset::FieldNames()
 
 const std::vector<QVariantList>& Recordset::Rows()
 {
-    fetch();
+    readRest();
     return rows_;
 }
 
@@ -268,7 +496,7 @@ QVariant Recordset::valueAt(int index)
 {
     if (adding_)
         return pending_.value(index);
-    fetch();
+    readUpTo(position_);
     if (position_ < 0 || position_ >= qsizetype(rows_.size()))
         throw noCurrentRecord();
     return rows_[size_t(position_)].value(index);

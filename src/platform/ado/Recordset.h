@@ -2,13 +2,17 @@
 
 #include "platform/ado/Connection.h"
 
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <vector>
+
+
 
 namespace ado {
 
@@ -16,6 +20,22 @@ enum CursorTypeEnum { adOpenForwardOnly = 0, adOpenKeyset = 1, adOpenDynamic = 2
 enum LockTypeEnum { adLockReadOnly = 1, adLockPessimistic = 2, adLockOptimistic = 3 };
 
 class Recordset;
+
+// One field of a record on its way from the database to a consumer that takes
+// the records as they come (Recordset::forEachRecord): SQLite's own value
+// where the database is SQLite, else the value Fields().Value() gives.
+// Valid only during the sink's call.
+struct FieldView {
+    enum class Kind { Null, Integer, Real, Utf8, Variant };
+    Kind kind = Kind::Null;
+    qint64 integer = 0;
+    double real = 0;
+    const char* utf8 = nullptr; // Utf8: text of size bytes
+    qsizetype size = 0;
+    const QVariant* variant = nullptr;
+    // The value as Fields().Value() reads it.
+    QVariant toVariant() const;
+};
 
 // One column of the current record. A database Null reads as a null QVariant.
 class Field
@@ -47,12 +67,20 @@ private:
 //  - "SELECT * FROM <table>": read only when first navigated, so a recordset
 //    opened just to add rows never reads the table;
 //  - any other SELECT: run at Open and kept as a static snapshot, so
-//    RecordCount is exact;
+//    RecordCount is exact. Its rows are read forward as they are needed
+//    (a small result at once): navigation reads up to the current record,
+//    RecordCount and MoveLast read them all, and any other statement on the
+//    database makes a half-read result read its rest first;
 //  - any other statement (DELETE ...): run at Open; the recordset stays closed.
 // Values go in through Parameters, bound to the '?' marks of the source.
 class Recordset
 {
 public:
+    Recordset() = default;
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
     ConnectionPtr ActiveConnection;
     QString Source;
     int CursorType = adOpenForwardOnly;
@@ -80,15 +108,28 @@ public:
     void AddNew();
     void Update();
 
-    // Whole snapshot access for binding a grid to the result.
+    // Whole snapshot access.
     const std::vector<QVariantList>& Rows();
+
+    // Hands every record, from the first, to sink (FieldCount fields each)
+    // and returns how many. Records the recordset has not read yet go from
+    // the database to sink without being kept: the rows of a large result
+    // are never held twice. Navigating afterwards runs the statement again.
+    using RecordSink = std::function<void(const FieldView* fields)>;
+    int forEachRecord(const RecordSink& sink);
 
 private:
     friend class Field;
     enum class Mode { Closed, Table, LazyTable, Snapshot };
 
     void requireOpen() const;
+    // Runs the statement when it has not run yet; rows then come as read.
     void fetch();
+    // Reads until rows_ holds position, or the result ends.
+    void readUpTo(qsizetype position);
+    void readRest();
+    bool readRow();
+    void stopReading();
     void loadTableColumns(const QString& table);
     int indexOf(const QString& name);
     QVariant valueAt(int index);
@@ -105,6 +146,9 @@ private:
     QVariantList pending_;
     std::vector<bool> assigned_;
     QString keyColumn_;
+    QSqlQuery* live_ = nullptr; // the result still being read
+    std::unique_ptr<QSqlQuery> ownQuery_;
+    ConnectionPtr readingOn_;
 };
 
 using RecordsetPtr = std::shared_ptr<Recordset>;

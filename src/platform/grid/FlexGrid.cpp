@@ -13,10 +13,15 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QSaveFile>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 namespace grid {
 
@@ -37,22 +42,256 @@ QColor toQColor(std::uint32_t color)
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 
+// ---------------------------------------------------------------- row storage
+
+// A row's cells: a 4-byte head, the end offset of each cell (16 bits, or 32
+// when the texts pass 65,535 characters), then the texts one after another,
+// one byte a character when each fits Latin-1 (nearly every text of a price
+// list), else UTF-16. Empty trailing cells are not stored, an empty cell
+// costs its offset, and a row with every cell empty has no block at all.
+struct FlexGrid::CellBlock {
+    std::uint32_t count : 30;
+    std::uint32_t wide : 1;
+    std::uint32_t longOffsets : 1;
+
+    const char* offsets() const { return reinterpret_cast<const char*>(this) + sizeof(CellBlock); }
+    qsizetype end(qsizetype i) const
+    {
+        return longOffsets ? reinterpret_cast<const std::uint32_t*>(offsets())[i]
+                           : reinterpret_cast<const std::uint16_t*>(offsets())[i];
+    }
+    const char* text() const { return offsets() + qsizetype(count) * (longOffsets ? 4 : 2); }
+};
+void FlexGrid::FreeBlock::operator()(CellBlock* block) const
+{
+    std::free(block);
+}
+
+QString FlexGrid::CellText::toString() const
+{
+    if (size == 0)
+        return {};
+    return wide ? QString(static_cast<const QChar*>(data), size)
+                : QString::fromLatin1(static_cast<const char*>(data), size);
+}
+
+QAnyStringView FlexGrid::CellText::view() const
+{
+    if (wide)
+        return QStringView(static_cast<const char16_t*>(data), size);
+    return QLatin1String(static_cast<const char*>(data), size);
+}
+
+qsizetype FlexGrid::cellCount(const CellBlock* block)
+{
+    return block ? qsizetype(block->count) : 0;
+}
+
+FlexGrid::CellText FlexGrid::cellText(const CellBlock* block, qsizetype col)
+{
+    if (!block || col < 0 || col >= qsizetype(block->count))
+        return {};
+    const qsizetype from = col ? block->end(col - 1) : 0;
+    const int unit = block->wide ? 2 : 1;
+    return {block->text() + from * unit, block->end(col) - from, bool(block->wide)};
+}
+
+FlexGrid::Cells FlexGrid::makeCells(const CellText* texts, qsizetype count)
+{
+    while (count > 0 && texts[count - 1].size == 0)
+        --count;
+    if (count == 0)
+        return {};
+    if (count >= (qsizetype(1) << 30))
+        throw Error(QStringLiteral("Cols: troppe colonne (%1).").arg(count));
+    qsizetype total = 0;
+    bool wide = false;
+    for (qsizetype i = 0; i < count; ++i) {
+        const CellText& t = texts[i];
+        total += t.size;
+        if (t.wide && !wide && !QtPrivate::isLatin1(QStringView(static_cast<const char16_t*>(t.data), t.size)))
+            wide = true;
+    }
+    const bool longOffsets = total > 0xFFFF;
+    const size_t offsetBytes = size_t(count) * (longOffsets ? 4 : 2);
+    const size_t bytes = sizeof(CellBlock) + offsetBytes + size_t(total) * (wide ? 2 : 1);
+    auto* block = static_cast<CellBlock*>(std::malloc(bytes));
+    if (!block)
+        throw std::bad_alloc();
+    block->count = std::uint32_t(count);
+    block->wide = wide;
+    block->longOffsets = longOffsets;
+    char* offsets = reinterpret_cast<char*>(block) + sizeof(CellBlock);
+    char* text = offsets + offsetBytes;
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const CellText& t = texts[i];
+        if (wide) {
+            char16_t* to = reinterpret_cast<char16_t*>(text) + at;
+            if (t.wide) {
+                std::memcpy(to, t.data, size_t(t.size) * 2);
+            } else {
+                const auto* from = static_cast<const unsigned char*>(t.data);
+                for (qsizetype k = 0; k < t.size; ++k)
+                    to[k] = from[k];
+            }
+        } else {
+            char* to = text + at;
+            if (!t.wide) {
+                std::memcpy(to, t.data, size_t(t.size));
+            } else {
+                const auto* from = static_cast<const char16_t*>(t.data);
+                for (qsizetype k = 0; k < t.size; ++k)
+                    to[k] = char(from[k]);
+            }
+        }
+        at += t.size;
+        if (longOffsets)
+            reinterpret_cast<std::uint32_t*>(offsets)[i] = std::uint32_t(at);
+        else
+            reinterpret_cast<std::uint16_t*>(offsets)[i] = std::uint16_t(at);
+    }
+    return Cells(block);
+}
+
+void FlexGrid::truncateCells(Cells& cells, qsizetype count)
+{
+    if (cellCount(cells.get()) <= count)
+        return;
+    while (count > 0 && cellText(cells.get(), count - 1).size == 0)
+        --count;
+    if (count == 0) {
+        cells.reset();
+        return;
+    }
+    // The texts kept move down over the offsets that go, and the block
+    // gives its tail back where it lies.
+    CellBlock* block = cells.release();
+    const qsizetype offsetSize = block->longOffsets ? 4 : 2;
+    const qsizetype unit = block->wide ? 2 : 1;
+    const qsizetype chars = block->end(count - 1);
+    char* offsets = reinterpret_cast<char*>(block) + sizeof(CellBlock);
+    std::memmove(offsets + count * offsetSize, offsets + qsizetype(block->count) * offsetSize, size_t(chars * unit));
+    block->count = std::uint32_t(count);
+    const size_t bytes = sizeof(CellBlock) + size_t(count * offsetSize + chars * unit);
+    if (void* smaller = std::realloc(block, bytes))
+        block = static_cast<CellBlock*>(smaller);
+    cells.reset(block);
+}
+
+void FlexGrid::setCell(RowRec& rec, int col, QStringView text)
+{
+    const qsizetype count = cellCount(rec.cells.get());
+    CellBlock* block = rec.cells.get();
+    // A stored cell whose new text fits the block's encoding and offsets is
+    // rewritten where it lies (a tick set on every row costs no new block).
+    if (col < count && (block->wide || QtPrivate::isLatin1(text))
+        && (block->longOffsets || block->end(count - 1) - cellText(block, col).size + text.size() <= 0xFFFF)) {
+        const qsizetype unit = block->wide ? 2 : 1;
+        const qsizetype offsetSize = block->longOffsets ? 4 : 2;
+        const qsizetype from = col ? block->end(col - 1) : 0;
+        const qsizetype oldEnd = block->end(col);
+        const qsizetype chars = block->end(count - 1);
+        const qsizetype delta = text.size() - (oldEnd - from);
+        const size_t bytes = sizeof(CellBlock) + size_t(count * offsetSize + (chars + delta) * unit);
+        const auto textStart = [&] {
+            return reinterpret_cast<char*>(block) + sizeof(CellBlock) + count * offsetSize;
+        };
+        if (delta > 0) {
+            void* larger = std::realloc(block, bytes);
+            if (!larger)
+                throw std::bad_alloc();
+            (void)rec.cells.release();
+            block = static_cast<CellBlock*>(larger);
+            rec.cells.reset(block);
+        }
+        char* base = textStart();
+        std::memmove(base + (oldEnd + delta) * unit, base + oldEnd * unit, size_t((chars - oldEnd) * unit));
+        if (block->wide)
+            std::memcpy(base + from * unit, text.utf16(), size_t(text.size()) * 2);
+        else
+            for (qsizetype k = 0; k < text.size(); ++k)
+                base[from + k] = char(text[k].unicode());
+        char* offsets = reinterpret_cast<char*>(block) + sizeof(CellBlock);
+        for (qsizetype c = col; c < count; ++c) {
+            if (block->longOffsets)
+                reinterpret_cast<std::uint32_t*>(offsets)[c] += std::uint32_t(delta);
+            else
+                reinterpret_cast<std::uint16_t*>(offsets)[c] += std::uint16_t(delta);
+        }
+        if (delta < 0) {
+            (void)rec.cells.release();
+            if (void* smaller = std::realloc(block, bytes))
+                block = static_cast<CellBlock*>(smaller);
+            rec.cells.reset(block);
+        }
+        if (text.isEmpty() && col == count - 1)
+            truncateCells(rec.cells, col);
+        return;
+    }
+    const qsizetype cells = std::max(count, qsizetype(col) + 1);
+    QVarLengthArray<CellText, 32> texts(cells);
+    for (qsizetype c = 0; c < cells; ++c)
+        texts[c] = cellText(block, c);
+    texts[col] = {text.utf16(), text.size(), true};
+    rec.cells = makeCells(texts.data(), cells);
+}
+
+template <typename T> void FlexGrid::Slots<T>::set(std::uint32_t& id, T value)
+{
+    if (id) {
+        at(id) = std::move(value);
+        return;
+    }
+    if (!freed.empty()) {
+        id = freed.back();
+        freed.pop_back();
+        at(id) = std::move(value);
+        return;
+    }
+    items.push_back(std::move(value));
+    id = std::uint32_t(items.size());
+}
+
+template <typename T> void FlexGrid::Slots<T>::drop(std::uint32_t& id)
+{
+    if (!id)
+        return;
+    at(id) = T();
+    freed.push_back(id);
+    id = 0;
+}
+
+template <typename T> void FlexGrid::Slots<T>::clear()
+{
+    items = {};
+    freed = {};
+}
+
+void FlexGrid::releaseRows(int from, int to)
+{
+    if (from <= 0 && to >= Rows()) {
+        values_.clear();
+        colors_.clear();
+        return;
+    }
+    for (int r = from; r < to; ++r) {
+        RowRec& rec = rows_[size_t(r)];
+        values_.drop(rec.data);
+        values_.drop(rec.tag);
+        colors_.drop(rec.colors);
+    }
+}
+
 FlexGrid::FlexGrid()
 {
     cols_.resize(1);
-    rows_.push_back(newRow());
+    rows_.emplace_back();
 }
 
 FlexGrid::~FlexGrid() = default;
 
 // ---------------------------------------------------------------- helpers
-
-FlexGrid::RowRec FlexGrid::newRow() const
-{
-    RowRec r;
-    r.cells.resize(cols_.size());
-    return r;
-}
 
 FlexGrid::RowRec& FlexGrid::rowAt(int row, const char* what)
 {
@@ -94,10 +333,9 @@ void FlexGrid::SetRows(int n)
     const int oldRow = row_, oldCol = col_, oldRowSel = rowSel_;
     const std::vector<int> oldSelection = selection_;
     if (n > Rows()) {
-        rows_.reserve(size_t(n));
-        while (Rows() < n)
-            rows_.push_back(newRow());
+        rows_.resize(size_t(n));
     } else {
+        releaseRows(n, Rows());
         rows_.resize(size_t(n));
         std::erase_if(selection_, [n](int r) { return r >= n; });
         if (row_ >= n)
@@ -120,9 +358,9 @@ void FlexGrid::SetCols(int n)
         return;
     cols_.resize(size_t(n));
     for (RowRec& r : rows_) {
-        r.cells.resize(size_t(n));
-        if (!r.colors.empty())
-            r.colors.resize(size_t(n), kNoColor);
+        truncateCells(r.cells, n);
+        if (r.colors)
+            colors_.at(r.colors).resize(size_t(n), kNoColor);
     }
     if (fixedCols_ > n)
         fixedCols_ = n;
@@ -162,14 +400,14 @@ QString FlexGrid::TextMatrix(int row, int col) const
 {
     if (!validRow(row) || !validCol(col))
         return {};
-    return rows_[size_t(row)].cells[size_t(col)];
+    return cellAt(row, col).toString();
 }
 
 void FlexGrid::SetTextMatrix(int row, int col, const QString& text)
 {
     RowRec& r = rowAt(row, "TextMatrix");
     colAt(col, "TextMatrix");
-    r.cells[size_t(col)] = text;
+    setCell(r, col, text);
     cellsChanged();
 }
 
@@ -196,15 +434,18 @@ void FlexGrid::AddItem(const QString& item, int row)
 {
     if (row < 0 || row > Rows())
         throw Error(QStringLiteral("AddItem: la riga %1 non esiste (righe: %2).").arg(row).arg(Rows()));
-    RowRec rec = newRow();
+    QVarLengthArray<CellText, 32> texts(Cols());
     qsizetype from = 0;
-    for (size_t c = 0; c < rec.cells.size(); ++c) {
+    for (int c = 0; c < Cols(); ++c) {
         const qsizetype tab = item.indexOf(u'\t', from);
-        rec.cells[c] = item.mid(from, tab < 0 ? -1 : tab - from);
+        const qsizetype end = tab < 0 ? item.size() : tab;
+        texts[c] = {item.utf16() + from, end - from, true};
         if (tab < 0)
             break;
         from = tab + 1;
     }
+    RowRec rec;
+    rec.cells = makeCells(texts.data(), texts.size());
     insertRow(row, std::move(rec));
 }
 
@@ -212,6 +453,7 @@ void FlexGrid::RemoveItem(int row)
 {
     rowAt(row, "RemoveItem");
     const std::vector<int> oldSelection = selection_;
+    releaseRows(row, row + 1);
     rows_.erase(rows_.begin() + row);
     std::erase(selection_, row);
     for (int& r : selection_)
@@ -241,22 +483,30 @@ void FlexGrid::RemoveItem(int row)
 
 QVariant FlexGrid::RowData(int row) const
 {
-    return validRow(row) ? rows_[size_t(row)].data : QVariant();
+    return validRow(row) && rows_[size_t(row)].data ? values_.at(rows_[size_t(row)].data) : QVariant();
 }
 
 void FlexGrid::SetRowData(int row, const QVariant& value)
 {
-    rowAt(row, "RowData").data = value;
+    RowRec& rec = rowAt(row, "RowData");
+    if (value.isValid())
+        values_.set(rec.data, value);
+    else
+        values_.drop(rec.data);
 }
 
 QVariant FlexGrid::rowTag(int row) const
 {
-    return validRow(row) ? rows_[size_t(row)].tag : QVariant();
+    return validRow(row) && rows_[size_t(row)].tag ? values_.at(rows_[size_t(row)].tag) : QVariant();
 }
 
 void FlexGrid::setRowTag(int row, const QVariant& value)
 {
-    rowAt(row, "rowTag").tag = value;
+    RowRec& rec = rowAt(row, "rowTag");
+    if (value.isValid())
+        values_.set(rec.tag, value);
+    else
+        values_.drop(rec.tag);
 }
 
 int FlexGrid::pictureIndex(const QPixmap& picture)
@@ -266,20 +516,24 @@ int FlexGrid::pictureIndex(const QPixmap& picture)
     for (size_t i = 0; i < pictures_.size(); ++i)
         if (pictures_[i].cacheKey() == picture.cacheKey())
             return int(i);
+    if (pictures_.size() >= kNoPicture)
+        throw Error(QStringLiteral("RowPicture: troppe immagini diverse (%1).").arg(pictures_.size()));
     pictures_.push_back(picture);
     return int(pictures_.size()) - 1;
 }
 
 QPixmap FlexGrid::RowPicture(int row) const
 {
-    if (!validRow(row) || rows_[size_t(row)].picture < 0)
+    if (!validRow(row) || rows_[size_t(row)].picture == kNoPicture)
         return QPixmap();
     return pictures_[size_t(rows_[size_t(row)].picture)];
 }
 
 void FlexGrid::SetRowPicture(int row, const QPixmap& picture)
 {
-    rowAt(row, "RowPicture").picture = pictureIndex(picture);
+    RowRec& rec = rowAt(row, "RowPicture");
+    const int index = pictureIndex(picture);
+    rec.picture = index < 0 ? kNoPicture : std::uint16_t(index);
     cellsChanged();
 }
 
@@ -428,7 +682,7 @@ int FlexGrid::RowOutlineLevel(int row) const
 
 void FlexGrid::SetRowOutlineLevel(int row, int level)
 {
-    rowAt(row, "RowOutlineLevel").level = std::int16_t(std::clamp(level, 0, 32767));
+    rowAt(row, "RowOutlineLevel").level = std::uint16_t(std::clamp(level, 0, 32767));
     outlineChanged();
 }
 
@@ -637,17 +891,88 @@ void FlexGrid::AutoSize(int col1, int col2, bool equal)
 namespace {
 
 // A cell as a sort key: empty, number, date or text, in that order; equal
-// numbers and dates fall back to the text, so the order is total.
+// numbers and dates fall back to the text, so the order is total. The text is
+// the cell where its row keeps it: sorting copies none.
 struct SortKey {
     int kind = 0;
     double number = 0;
-    QString text;
+    QAnyStringView text;
 };
 
-SortKey makeKey(const QString& text, bool dateColumn)
+// What the first character that is not blank allows: -1 none (a blank
+// text), 1 a number or a date (a digit, a sign, a separator), 0 text only.
+int leadingCharacter(QAnyStringView view)
+{
+    return view.visit([](auto v) {
+        for (qsizetype i = 0; i < v.size(); ++i) {
+            QChar c;
+            if constexpr (std::is_same_v<decltype(v), QStringView>)
+                c = v.at(i);
+            else if constexpr (std::is_same_v<decltype(v), QLatin1String>)
+                c = QChar(v.at(i));
+            else
+                return 1; // not held by the grid: let the full reading decide
+            if (c.isSpace())
+                continue;
+            const char16_t u = c.unicode();
+            return (u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u'.' || u == u',' ? 1 : 0;
+        }
+        return -1;
+    });
+}
+
+// A plain decimal number ("-12.50", as a bound price reads) without making a
+// QString of it; any other text is left to format::parseNumber.
+std::optional<double> plainNumber(QAnyStringView view)
+{
+    return view.visit([](auto v) -> std::optional<double> {
+        if constexpr (std::is_same_v<decltype(v), QLatin1String>) {
+            const char* const begin = v.data();
+            const char* const end = begin + v.size();
+            const auto digits = [end](const char* p) {
+                while (p < end && *p >= '0' && *p <= '9')
+                    ++p;
+                return p;
+            };
+            const char* p = begin < end && *begin == '-' ? begin + 1 : begin;
+            const char* q = digits(p);
+            if (q == p)
+                return std::nullopt;
+            if (q < end && *q == '.') {
+                const char* f = q + 1;
+                q = digits(f);
+                if (q == f)
+                    return std::nullopt;
+            }
+            double value = 0;
+            if (q != end || std::from_chars(begin, end, value).ptr != end)
+                return std::nullopt;
+            return value;
+        } else {
+            return std::nullopt;
+        }
+    });
+}
+
+SortKey makeKey(QAnyStringView view, bool dateColumn)
 {
     SortKey k;
-    k.text = text;
+    k.text = view;
+    const int lead = leadingCharacter(view);
+    if (lead < 0)
+        return k;
+    if (lead == 0) { // neither a number nor a date, read no further
+        if (!dateColumn)
+            k.kind = 3;
+        return k;
+    }
+    if (!dateColumn)
+        if (const auto n = plainNumber(view)) {
+            k.kind = 1;
+            k.number = *n;
+            return k;
+        }
+    const QString text = view.toString();
     if (text.trimmed().isEmpty())
         return k;
     if (!dateColumn)
@@ -668,6 +993,49 @@ SortKey makeKey(const QString& text, bool dateColumn)
     return k;
 }
 
+// Case folding of the Latin-1 characters, as QString's comparisons ignoring
+// case fold them.
+const std::array<char16_t, 256>& latin1Folded()
+{
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int i = 0; i < 256; ++i)
+            t[size_t(i)] = QChar(char16_t(i)).toCaseFolded().unicode();
+        return t;
+    }();
+    return table;
+}
+
+// QAnyStringView::compare, quicker on two Latin-1 texts (nearly every pair a
+// price list sorts).
+int compareText(QAnyStringView a, QAnyStringView b, Qt::CaseSensitivity cs)
+{
+    const auto latin1 = [](auto v) { return std::is_same_v<decltype(v), QLatin1String>; };
+    if (!a.visit(latin1) || !b.visit(latin1))
+        return QAnyStringView::compare(a, b, cs);
+    const auto* x = static_cast<const unsigned char*>(a.data());
+    const auto* y = static_cast<const unsigned char*>(b.data());
+    const qsizetype n = std::min(a.size(), b.size());
+    // Texts of a list often share a long beginning; the same bytes fold
+    // alike, so they are passed over eight at a time.
+    qsizetype same = 0;
+    for (std::uint64_t u, w; same + 8 <= n; same += 8) {
+        std::memcpy(&u, x + same, 8);
+        std::memcpy(&w, y + same, 8);
+        if (u != w)
+            break;
+    }
+    if (cs == Qt::CaseInsensitive) {
+        const auto& fold = latin1Folded();
+        for (qsizetype i = same; i < n; ++i)
+            if (fold[x[i]] != fold[y[i]])
+                return fold[x[i]] < fold[y[i]] ? -1 : 1;
+    } else if (const int c = n > same ? std::memcmp(x + same, y + same, size_t(n - same)) : 0) {
+        return c < 0 ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 int compareKeys(const SortKey& a, const SortKey& b)
 {
     if (a.kind != b.kind)
@@ -675,9 +1043,9 @@ int compareKeys(const SortKey& a, const SortKey& b)
     if ((a.kind == 1 || a.kind == 2) && a.number != b.number)
         return a.number < b.number ? -1 : 1;
     if (a.kind == 3)
-        if (const int c = a.text.compare(b.text, Qt::CaseInsensitive))
+        if (const int c = compareText(a.text, b.text, Qt::CaseInsensitive))
             return c;
-    return a.text.compare(b.text);
+    return compareText(a.text, b.text, Qt::CaseSensitive);
 }
 
 } // namespace
@@ -710,22 +1078,32 @@ void FlexGrid::sortRange(int row1, int row2, int col1, int col2, bool selectionF
     for (size_t i = 0; i < count; ++i)
         for (size_t k = 0; k < nk; ++k) {
             const int c = keyCols[k];
-            keys[i * nk + k] = makeKey(rows_[size_t(row1) + i].cells[size_t(c)],
+            keys[i * nk + k] = makeKey(cellText(rows_[size_t(row1) + i].cells.get(), c).view(),
                                        cols_[size_t(c)].dataType == flexDTDate);
         }
-    std::vector<size_t> order(count);
+    // The first key sorts with its row number, so that a sort by one heading
+    // reads its keys in place; further keys are looked up on a tie.
+    struct Entry {
+        SortKey first;
+        std::uint32_t index;
+    };
+    std::vector<Entry> entries(count);
     for (size_t i = 0; i < count; ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        for (size_t k = 0; k < nk; ++k) {
-            int c = compareKeys(keys[a * nk + k], keys[b * nk + k]);
-            if (cols_[size_t(keyCols[k])].sort == flexSortGenericDescending)
-                c = -c;
-            if (c)
+        entries[i] = {keys[i * nk], std::uint32_t(i)};
+    std::vector<int> direction(nk);
+    for (size_t k = 0; k < nk; ++k)
+        direction[k] = cols_[size_t(keyCols[k])].sort == flexSortGenericDescending ? -1 : 1;
+    std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        if (const int c = compareKeys(a.first, b.first) * direction[0])
+            return c < 0;
+        for (size_t k = 1; k < nk; ++k)
+            if (const int c = compareKeys(keys[a.index * nk + k], keys[b.index * nk + k]) * direction[k])
                 return c < 0;
-        }
         return false;
     });
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = entries[i].index;
     std::vector<RowRec> moved;
     moved.reserve(count);
     if (selectionFollowsRows) {
@@ -783,8 +1161,9 @@ int FlexGrid::FindRow(const QString& text, int start, int col, bool caseSensitiv
         return -1;
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (int r = start < 0 ? fixedRows_ : start; r < Rows(); ++r) {
-        const QString& cell = rows_[size_t(r)].cells[size_t(col)];
-        if (fullMatch ? cell.compare(text, cs) == 0 : cell.startsWith(text, cs))
+        const CellText cell = cellAt(r, col);
+        if (fullMatch ? QAnyStringView::compare(cell.view(), text, cs) == 0 : (cell.wide ? QStringView(static_cast<const char16_t*>(cell.data), cell.size).startsWith(text, cs)
+                                                                : QLatin1String(static_cast<const char*>(cell.data), cell.size).startsWith(text, cs)))
             return r;
     }
     return -1;
@@ -804,7 +1183,7 @@ double FlexGrid::Aggregate(int function, int row1, int col1, int row2, int col2)
     double sum = 0;
     for (int r : rows)
         for (int c = std::max(0, std::min(col1, col2)); c <= std::min(Cols() - 1, std::max(col1, col2)); ++c)
-            if (const auto v = format::parseNumber(rows_[size_t(r)].cells[size_t(c)]))
+            if (const auto v = format::parseNumber(cellAt(r, c).toString()))
                 sum += *v;
     return sum;
 }
@@ -831,10 +1210,11 @@ void FlexGrid::SetCellBackColor(std::uint32_t color)
     colAt(c2, "CellBackColor");
     for (int r = r1; r <= r2; ++r) {
         RowRec& rec = rows_[size_t(r)];
-        if (rec.colors.empty())
-            rec.colors.assign(cols_.size(), kNoColor);
+        if (!rec.colors)
+            colors_.set(rec.colors, std::vector<std::uint32_t>(cols_.size(), kNoColor));
+        std::vector<std::uint32_t>& colors = colors_.at(rec.colors);
         for (int c = c1; c <= c2; ++c)
-            rec.colors[size_t(c)] = color;
+            colors[size_t(c)] = color;
     }
     cellsChanged();
 }
@@ -844,9 +1224,9 @@ std::optional<std::uint32_t> FlexGrid::cellBackColor(int row, int col) const
     if (!validRow(row) || !validCol(col))
         return std::nullopt;
     const RowRec& rec = rows_[size_t(row)];
-    if (rec.colors.empty() || rec.colors[size_t(col)] == kNoColor)
+    if (!rec.colors || colors_.at(rec.colors)[size_t(col)] == kNoColor)
         return std::nullopt;
-    return rec.colors[size_t(col)];
+    return colors_.at(rec.colors)[size_t(col)];
 }
 
 void FlexGrid::SetBackColor(std::uint32_t color)
@@ -901,6 +1281,14 @@ void FlexGrid::Refresh()
 
 namespace {
 
+// Shortest text that reads back as the same number; much faster than the
+// locale-aware conversions over a whole price list.
+using NumberText = std::array<char, 32>;
+template <typename N> qsizetype numberText(NumberText& buf, N n)
+{
+    return std::to_chars(buf.data(), buf.data() + buf.size(), n).ptr - buf.data();
+}
+
 QString valueText(const QVariant& v)
 {
     if (v.isNull())
@@ -918,11 +1306,8 @@ QString valueText(const QVariant& v)
                                         : dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     }
     case QMetaType::Double: {
-        // Shortest text that reads back as the same number; much faster than
-        // the locale-aware conversions over a whole price list.
-        char buf[32];
-        const auto res = std::to_chars(buf, buf + sizeof buf, v.toDouble());
-        return QString::fromLatin1(buf, res.ptr - buf);
+        NumberText buf;
+        return QString::fromLatin1(buf.data(), numberText(buf, v.toDouble()));
     }
     case QMetaType::Int:
     case QMetaType::LongLong:
@@ -936,29 +1321,70 @@ QString valueText(const QVariant& v)
 
 void FlexGrid::SetDataSource(const ado::RecordsetPtr& recordset)
 {
+    SetDataSource(recordset, -1, nullptr);
+}
+
+void FlexGrid::SetDataSource(const ado::RecordsetPtr& recordset, int firstDataField, const RowDataOf& rowData)
+{
     dataSource_ = recordset;
     if (!recordset)
         return;
     const QStringList names = recordset->FieldNames();
-    const std::vector<QVariantList>& records = recordset->Rows();
+    const int fields = int(names.size());
+    const int shown = firstDataField >= 0 && rowData ? std::min(firstDataField, fields) : fields;
 
     const int oldRow = row_, oldCol = col_;
     const std::vector<int> oldSelection = selection_;
     clearSelection();
-    cols_.assign(size_t(names.size()), ColRec{});
+    releaseRows(0, Rows());
     rows_.clear();
-    rows_.reserve(records.size() + 1);
-    RowRec header = newRow();
-    for (qsizetype c = 0; c < names.size(); ++c)
-        header.cells[size_t(c)] = names[c];
+    cols_.assign(size_t(shown), ColRec{});
+    QVarLengthArray<CellText, 32> texts(shown);
+    for (int c = 0; c < shown; ++c)
+        texts[c] = {names[c].utf16(), names[c].size(), true};
+    RowRec header;
+    header.cells = makeCells(texts.data(), shown);
     rows_.push_back(std::move(header));
-    for (const QVariantList& record : records) {
-        RowRec rec = newRow();
-        const qsizetype n = std::min<qsizetype>(record.size(), names.size());
-        for (qsizetype c = 0; c < n; ++c)
-            rec.cells[size_t(c)] = valueText(record[c]);
+    // Scratch for the texts that are not the database's own bytes.
+    std::vector<QString> scratch(static_cast<size_t>(shown));
+    std::vector<NumberText> numbers(static_cast<size_t>(shown));
+    recordset->forEachRecord([&](const ado::FieldView* record) {
+        for (int c = 0; c < shown; ++c) {
+            const ado::FieldView& f = record[c];
+            CellText& t = texts[c];
+            switch (f.kind) {
+            case ado::FieldView::Kind::Null:
+                t = {};
+                break;
+            case ado::FieldView::Kind::Integer:
+            case ado::FieldView::Kind::Real: {
+                NumberText& buf = numbers[size_t(c)];
+                t = {buf.data(), f.kind == ado::FieldView::Kind::Integer ? numberText(buf, f.integer) : numberText(buf, f.real),
+                     false};
+                break;
+            }
+            case ado::FieldView::Kind::Utf8:
+                if (QtPrivate::isAscii(QLatin1String(f.utf8, f.size))) {
+                    t = {f.utf8, f.size, false};
+                    break;
+                }
+                scratch[size_t(c)] = QString::fromUtf8(f.utf8, f.size);
+                t = {scratch[size_t(c)].utf16(), scratch[size_t(c)].size(), true};
+                break;
+            case ado::FieldView::Kind::Variant:
+                scratch[size_t(c)] = valueText(*f.variant);
+                t = {scratch[size_t(c)].utf16(), scratch[size_t(c)].size(), true};
+                break;
+            }
+        }
+        RowRec rec;
+        rec.cells = makeCells(texts.data(), shown);
+        if (shown < fields)
+            if (QVariant data = rowData(record + shown, fields - shown); data.isValid())
+                values_.set(rec.data, std::move(data));
         rows_.push_back(std::move(rec));
-    }
+    });
+    rows_.shrink_to_fit();
     fixedRows_ = 1;
     fixedCols_ = 0;
     row_ = rowSel_ = -1;
@@ -981,8 +1407,7 @@ QByteArray FlexGrid::tabText(bool fixedCells) const
             // Each cell as the grid shows it (its column format applied), so a
             // spreadsheet set up like the screen reads numbers as they are
             // shown; a check box column keeps its value, as it shows no text.
-            QString cell = cols_[size_t(c)].dataType == flexDTBoolean ? rows_[size_t(r)].cells[size_t(c)]
-                                                                      : displayText(r, c);
+            QString cell = cols_[size_t(c)].dataType == flexDTBoolean ? cellAt(r, c).toString() : displayText(r, c);
             // A tab or line break inside a cell would shift the spreadsheet's columns.
             for (QChar& ch : cell)
                 if (ch == u'\t' || ch == u'\r' || ch == u'\n')
@@ -1134,7 +1559,7 @@ void FlexGrid::userToggleCheck(int row, int col)
     raise(BeforeEdit, row, col, cancel);
     if (cancel || !validRow(row) || !validCol(col))
         return;
-    rows_[size_t(row)].cells[size_t(col)] = isChecked(row, col) ? QStringLiteral("0") : QStringLiteral("-1");
+    setCell(rows_[size_t(row)], col, isChecked(row, col) ? u"0" : u"-1");
     cellsChanged();
 }
 
@@ -1156,7 +1581,7 @@ QString FlexGrid::displayText(int row, int col) const
 {
     if (!validRow(row) || !validCol(col))
         return {};
-    const QString& text = rows_[size_t(row)].cells[size_t(col)];
+    const QString text = cellAt(row, col).toString();
     if (row < fixedRows_)
         return text;
     const ColRec& c = cols_[size_t(col)];

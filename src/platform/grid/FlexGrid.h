@@ -3,12 +3,14 @@
 #include "platform/Failure.h"
 #include "platform/ado/Recordset.h"
 
+#include <QAnyStringView>
 #include <QPixmap>
 #include <QString>
 #include <QVariant>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -236,7 +238,14 @@ public:
     // Shows the records of recordset: one header row of field names, one row
     // per record, values as text (Null empty, dates YYYY-MM-DD, Booleans -1/0).
     // Replaces rows, columns and their settings.
+    // The records are read forward into the rows as they come: a result not
+    // yet read is never held a second time.
     void SetDataSource(const ado::RecordsetPtr& recordset);
+    // The same, the fields from firstDataField on kept out of the columns:
+    // rowData makes each row's RowData of that record's values of them
+    // (count fields), so a row's key needs no text column on the way.
+    using RowDataOf = std::function<QVariant(const ado::FieldView* fields, int count)>;
+    void SetDataSource(const ado::RecordsetPtr& recordset, int firstDataField, const RowDataOf& rowData);
     ado::RecordsetPtr DataSource() const { return dataSource_; }
 
     // ---- files and drag
@@ -313,16 +322,44 @@ public:
     void setTextMeasure(std::function<int(const QString&)> measure) { measure_ = std::move(measure); }
 
 private:
+    // A row's cells, their texts one after another in one block (see
+    // FlexGrid.cpp); null when every cell of the row is empty.
+    struct CellBlock;
+    struct FreeBlock {
+        void operator()(CellBlock* block) const;
+    };
+    using Cells = std::unique_ptr<CellBlock, FreeBlock>;
+    // One cell's text where its block holds it: Latin-1 or UTF-16.
+    struct CellText {
+        const void* data = nullptr;
+        qsizetype size = 0;
+        bool wide = false;
+        QString toString() const;
+        QAnyStringView view() const;
+    };
+    // Values kept only for the rows that have one; a row holds the number of
+    // its slot (0: none), which moves with the row.
+    template <typename T> struct Slots {
+        std::vector<T> items;
+        std::vector<std::uint32_t> freed;
+        void set(std::uint32_t& id, T value);
+        void drop(std::uint32_t& id);
+        const T& at(std::uint32_t id) const { return items[id - 1]; }
+        T& at(std::uint32_t id) { return items[id - 1]; }
+        void clear();
+    };
+    static constexpr std::uint16_t kNoPicture = 0x1FFF;
+    // 24 bytes and the cells' own block: what a million-row list is made of.
     struct RowRec {
-        std::vector<QString> cells;
-        QVariant data;
-        QVariant tag;
-        std::vector<std::uint32_t> colors; // empty, or one per column (kNoColor: none)
-        int picture = -1;
-        std::int16_t level = 0;
-        bool subtotal = false;
-        bool collapsed = false;
-        bool selected = false;
+        Cells cells;
+        std::uint32_t data = 0;   // slot in values_
+        std::uint32_t tag = 0;    // slot in values_
+        std::uint32_t colors = 0; // slot in colors_: one colour per column (kNoColor: none)
+        std::uint16_t level = 0;
+        std::uint16_t picture : 13 = kNoPicture;
+        std::uint16_t subtotal : 1 = 0;
+        std::uint16_t collapsed : 1 = 0;
+        std::uint16_t selected : 1 = 0;
     };
     struct ColRec {
         int width = -1;
@@ -334,7 +371,15 @@ private:
     };
     static constexpr std::uint32_t kNoColor = 0xFFFFFFFFu;
 
-    RowRec newRow() const;
+    static CellText cellText(const CellBlock* block, qsizetype col);
+    static qsizetype cellCount(const CellBlock* block);
+    static Cells makeCells(const CellText* texts, qsizetype count);
+    // Keeps the first count cells, in the same block.
+    static void truncateCells(Cells& cells, qsizetype count);
+    CellText cellAt(int row, int col) const { return cellText(rows_[size_t(row)].cells.get(), col); }
+    void setCell(RowRec& rec, int col, QStringView text);
+    // Frees what rows from..to-1 keep outside themselves, before they go.
+    void releaseRows(int from, int to);
     RowRec& rowAt(int row, const char* what);
     ColRec& colAt(int col, const char* what);
     bool validRow(int row) const { return row >= 0 && row < Rows(); }
@@ -376,6 +421,8 @@ private:
     int mouseCol_ = -1;
     std::vector<std::pair<int, QVariant>> settings_;
     std::vector<QPixmap> pictures_;
+    Slots<QVariant> values_;
+    Slots<std::vector<std::uint32_t>> colors_;
     ado::RecordsetPtr dataSource_;
     GridListener* listener_ = nullptr;
     std::function<int(const QString&)> measure_;
