@@ -3,6 +3,9 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/Error.h"
 
+#include <QSqlQuery>
+#include <QVariant>
+
 namespace ado::search {
 namespace {
 
@@ -94,16 +97,35 @@ void requireSearchable(const QString& typed)
 
 } // namespace
 
-Dialect dialectOf(const Connection& connection)
+Dialect dialectOf(Connection& connection)
 {
-    return connection.IsPostgres() ? Dialect::Sql : Dialect::Access;
+    if (!connection.IsPostgres())
+        return Dialect::Access;
+    const QString sql =
+        QStringLiteral("SELECT datctype, datlocprovider FROM pg_database WHERE datname = current_database()");
+    QSqlQuery& ctype = connection.cachedQuery(sql);
+    execBound(ctype, {}, sql);
+    if (!ctype.next())
+        return Dialect::SqlAsciiCase;
+    const QString name = ctype.value(0).toString().toLower();
+    const bool icu = ctype.value(1).toString() == QLatin1String("i");
+    ctype.finish();
+    return icu || name.contains(QLatin1String("utf-8")) || name.contains(QLatin1String("utf8")) ? Dialect::Sql
+                                                                                               : Dialect::SqlAsciiCase;
 }
 
 Condition matches(Dialect dialect, const QString& column, const QString& typed)
 {
     requireSearchable(typed);
     if (dialect == Dialect::Sql)
-        return {column + QStringLiteral(" COLLATE \"und-x-icu\" ILIKE ?"), sqlLike(typed)};
+        return {column + QStringLiteral(" ILIKE ?"), sqlLike(typed)};
+    if (dialect == Dialect::SqlAsciiCase)
+        // Both sides lowered by ICU's root collation, whatever the database's
+        // character type: accented capitals too. (ILIKE under the same
+        // collation gives the same rows at twice the cost per row.)
+        return {QStringLiteral("lower(") + column
+                    + QStringLiteral(" COLLATE \"und-x-icu\") LIKE lower(CAST(? AS TEXT) COLLATE \"und-x-icu\")"),
+                sqlLike(typed)};
     if (hasOtherCasedLetter(typed))
         return {column + QStringLiteral(" GLOB ?"), accessGlob(typed)};
     return {column + QStringLiteral(" LIKE ? ESCAPE '\\'"), accessLike(typed)};

@@ -21,9 +21,11 @@ class Connection;
 //    run of characters and '_' for exactly one; a backslash makes the next
 //    character match itself ("\%" a percent sign, "\\" a backslash), and a
 //    backslash at the very end matches itself. '*', '?' and every other
-//    character match themselves. Letter case is ignored (ILIKE), accented
-//    letters included, under ICU's root collation: the database's own
-//    character type (LC_CTYPE C folds A-Z only) does not decide it.
+//    character match themselves. Letter case is ignored, accented letters
+//    included: with ILIKE where the database's character type is a UTF-8
+//    one, which folds every letter; where it folds A-Z only (C, POSIX),
+//    both sides are lowered under ICU's root collation instead, which costs
+//    more per row.
 //
 // Nothing is added to the text: without wildcards the whole cell must match.
 // A text no database kind can take as a pattern (a NUL character, or longer
@@ -31,10 +33,11 @@ class Connection;
 // passed on to be cut short or rejected with the statement.
 namespace search {
 
-enum class Dialect { Access, Sql };
+enum class Dialect { Access, Sql, SqlAsciiCase };
 
-// The dialect of an open connection (its provider: Jet is Access, SQLOLEDB is SQL).
-Dialect dialectOf(const Connection& connection);
+// The dialect of an open connection (its provider: Jet is Access, SQLOLEDB is
+// SQL; SqlAsciiCase a SQL database whose character type folds A-Z only).
+Dialect dialectOf(Connection& connection);
 
 // A condition on one column with one '?' mark, and the value to bind to it.
 struct Condition {

@@ -866,6 +866,23 @@ void FlexGrid::AutoSize(int col1, int col2, bool equal)
             measure = [](const QString& s) { return int(s.size()) * 7; };
         }
     }
+    // Shaping every text of a long list would take seconds: a Latin-1 text
+    // is measured as the sum of its characters' advances, each measured once.
+    // Kerning only narrows a text, so the sum never clips it.
+    std::array<int, 256> advance;
+    advance.fill(-1);
+    const auto width = [&](const QString& text) {
+        int sum = 0;
+        for (const QChar ch : text) {
+            const char16_t u = ch.unicode();
+            if (u > 0xFF)
+                return measure(text);
+            if (advance[u] < 0)
+                advance[u] = measure(QString(ch));
+            sum += advance[u];
+        }
+        return sum;
+    };
     constexpr int padding = 10;
     std::vector<int> widths;
     for (int c = col1; c <= col2; ++c) {
@@ -873,7 +890,7 @@ void FlexGrid::AutoSize(int col1, int col2, bool equal)
         for (int r = 0; r < Rows(); ++r) {
             const QString text = r < fixedRows_ ? TextMatrix(r, c) : displayText(r, c);
             if (!text.isEmpty())
-                w = std::max(w, measure(text));
+                w = std::max(w, width(text));
         }
         if (cols_[size_t(c)].dataType == flexDTBoolean)
             w = std::max(w, 16);

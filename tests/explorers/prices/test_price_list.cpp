@@ -566,17 +566,19 @@ TEST(SearchPattern, EachKindTranslatesItsOwnWildcards)
         return c.sql + " | " + c.value;
     };
     const auto sql = [](const QString& typed) {
-        const auto c = matches(Dialect::Sql, "C", typed);
+        const auto c = matches(Dialect::SqlAsciiCase, "C", typed);
         return c.sql + " | " + c.value;
     };
+    EXPECT_EQ(matches(Dialect::Sql, "C", "%a_").sql, "C ILIKE ?");
     EXPECT_EQ(access("*a?B*"), "C LIKE ? ESCAPE '\\' | %a_B%");
     EXPECT_EQ(access("50%_[x]#\\y"), "C LIKE ? ESCAPE '\\' | 50\\%\\_[x]#\\\\y");
     EXPECT_EQ(access(QString::fromUtf8("*perchè [1]?")), QString::fromUtf8("C GLOB ? | *[pP][eE][rR][cC][hH][èÈ] [[]1]?"));
     EXPECT_EQ(access(QString::fromUtf8("ǅ%_")), QString::fromUtf8("C GLOB ? | [ǆǄǅ]%_"));
-    EXPECT_EQ(sql("*a?b%_"), "C COLLATE \"und-x-icu\" ILIKE ? | *a?b%_");
-    EXPECT_EQ(sql("a\\"), "C COLLATE \"und-x-icu\" ILIKE ? | a\\\\");
-    EXPECT_EQ(sql("a\\\\"), "C COLLATE \"und-x-icu\" ILIKE ? | a\\\\");
-    EXPECT_EQ(sql("a\\%"), "C COLLATE \"und-x-icu\" ILIKE ? | a\\%");
+    const QString lowered = "lower(C COLLATE \"und-x-icu\") LIKE lower(CAST(? AS TEXT) COLLATE \"und-x-icu\")";
+    EXPECT_EQ(sql("*a?b%_"), lowered + " | *a?b%_");
+    EXPECT_EQ(sql("a\\"), lowered + " | a\\\\");
+    EXPECT_EQ(sql("a\\\\"), lowered + " | a\\\\");
+    EXPECT_EQ(sql("a\\%"), lowered + " | a\\%");
 }
 
 } // namespace
