@@ -135,6 +135,30 @@ void selectRow(FrmPrezziExplo& w, int row)
     w.tree().userClick();
 }
 
+// A price list of count articles under producer, made by the database itself
+// in one statement: product, EAN and description are SQL expressions of the
+// article's number i; its families are spread over kFamilies codes.
+void addGeneratedList(ado::Connection& c, const QString& producer, const QString& number, const QString& description,
+                      int count, const QString& product, const QString& ean, const QString& articleDescription,
+                      const QString& familyPrefix)
+{
+    c.Execute(QStringLiteral("INSERT INTO ARTICOLI_TEMP_TES (PRODUTTORE, P_IVA, N_LISTINO, DECORRENZA, ULTIMA_VARIAZIONE, "
+                             "DESCRIZIONE, VERSIONE, LISTINO) VALUES (?, '01234567890', ?, '20260101', '20260101', ?, '1', "
+                             "'LISTINO QUIRA')"),
+              {producer, number, description});
+    c.Execute(QStringLiteral(
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                  "INSERT INTO ARTICOLI_TEMP (IdListino, MARCHIO, PRODOTTO, EAN, DESCRIZIONE, QTY_CARTONE, "
+                  "PREZZO_GROSSISTA, PREZZO_PUBBLICO, VALUTA, UNITA_MIS, STATO, VARIAZIONE, FAM_SCONTI, FAM_STATISTICHE) "
+                  "SELECT t.IdListino, t.PRODUTTORE, %3, %4, %5, '00010', i * 0.25 + 1, i * 0.5 + 2, 'EUR', 'PCE', '3', "
+                  "'20260101', '%6F' || (i % %2), '%6T' || (i % %2) "
+                  "FROM ARTICOLI_TEMP_TES t CROSS JOIN n WHERE t.PRODUTTORE = ?")
+                  .arg(count)
+                  .arg(kFamilies)
+                  .arg(product, ean, articleDescription, familyPrefix),
+              {producer});
+}
+
 // A price list of 32,767 articles, the longest the exchange files are
 // expected to hold, loaded afresh for each run under its own producer.
 void loadListToDelete()
@@ -144,18 +168,9 @@ void loadListToDelete()
     c->Execute(QStringLiteral("DELETE FROM ARTICOLI_TEMP WHERE IdListino IN "
                               "(SELECT IdListino FROM ARTICOLI_TEMP_TES WHERE PRODUTTORE = 'DEL')"));
     c->Execute(QStringLiteral("DELETE FROM ARTICOLI_TEMP_TES WHERE PRODUTTORE = 'DEL'"));
-    c->Execute(QStringLiteral("INSERT INTO ARTICOLI_TEMP_TES (PRODUTTORE, P_IVA, N_LISTINO, DECORRENZA, ULTIMA_VARIAZIONE, "
-                              "DESCRIZIONE, VERSIONE, LISTINO) VALUES ('DEL', '01234567890', '777777', '20260101', "
-                              "'20260101', 'Listino da sfoltire', '1', 'LISTINO QUIRA')"));
-    c->Execute(QStringLiteral(
-                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                   "INSERT INTO ARTICOLI_TEMP (IdListino, MARCHIO, PRODOTTO, EAN, DESCRIZIONE, QTY_CARTONE, "
-                   "PREZZO_GROSSISTA, PREZZO_PUBBLICO, VALUTA, UNITA_MIS, STATO, VARIAZIONE, FAM_SCONTI, FAM_STATISTICHE) "
-                   "SELECT t.IdListino, 'DEL', 'DELC' || i, '8000000' || i, 'Articolo da eliminare ' || i, '00010', "
-                   "i * 0.25 + 1, i * 0.5 + 2, 'EUR', 'PCE', '3', '20260101', 'BIGF' || (i % %2), 'BIGT' || (i % %2) "
-                   "FROM ARTICOLI_TEMP_TES t CROSS JOIN n WHERE t.PRODUTTORE = 'DEL'")
-                   .arg(kDeletedList)
-                   .arg(kFamilies));
+    addGeneratedList(*c, QStringLiteral("DEL"), QStringLiteral("777777"), QStringLiteral("Listino da sfoltire"),
+                     kDeletedList, QStringLiteral("'DELC' || i"), QStringLiteral("'8000000' || i"),
+                     QStringLiteral("'Articolo da eliminare ' || i"), QStringLiteral("BIG"));
 }
 
 void measureDeletion(FrmPrezziExplo& w, Engine engine)
@@ -200,19 +215,9 @@ void loadMillion()
     OpenConnection(DbLocation());
     const ado::ConnectionPtr c = DbConnection;
     c->Execute(QStringLiteral("INSERT INTO PRODUTTORI (PRODUTTORE, DESC_PRODUTTORE) VALUES ('MIL', 'Produttore del milione')"));
-    c->Execute(QStringLiteral("INSERT INTO ARTICOLI_TEMP_TES (PRODUTTORE, P_IVA, N_LISTINO, DECORRENZA, ULTIMA_VARIAZIONE, "
-                              "DESCRIZIONE, VERSIONE, LISTINO) VALUES ('MIL', '01234567890', '888888', '20260101', "
-                              "'20260101', 'Listino del milione', '1', 'LISTINO QUIRA')"));
-    c->Execute(QStringLiteral(
-                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                   "INSERT INTO ARTICOLI_TEMP (IdListino, MARCHIO, PRODOTTO, EAN, DESCRIZIONE, QTY_CARTONE, "
-                   "PREZZO_GROSSISTA, PREZZO_PUBBLICO, VALUTA, UNITA_MIS, STATO, VARIAZIONE, FAM_SCONTI, FAM_STATISTICHE) "
-                   "SELECT t.IdListino, 'MIL', 'MILC' || (1000000 + i), '80' || (10000000000 + i), "
-                   "'Morsetto di derivazione modello ' || i, '00010', "
-                   "i * 0.25 + 1, i * 0.5 + 2, 'EUR', 'PCE', '3', '20260101', 'MILF' || (i % %2), 'MILT' || (i % %2) "
-                   "FROM ARTICOLI_TEMP_TES t CROSS JOIN n WHERE t.PRODUTTORE = 'MIL'")
-                   .arg(kMillion)
-                   .arg(kFamilies));
+    addGeneratedList(*c, QStringLiteral("MIL"), QStringLiteral("888888"), QStringLiteral("Listino del milione"), kMillion,
+                     QStringLiteral("'MILC' || (1000000 + i)"), QStringLiteral("'80' || (10000000000 + i)"),
+                     QStringLiteral("'Morsetto di derivazione modello ' || i"), QStringLiteral("MIL"));
     // The server plans with what it knows of the tables, as after an import.
     if (c->IsPostgres())
         c->Execute(QStringLiteral("ANALYZE"));

@@ -107,12 +107,7 @@ bool FamilyQueries::LookupArticleDescription(const QString& description, bool& f
 
 std::optional<FamilyRowKey> FamilyRowKey::OfRow(const grid::FlexGrid& list, int row)
 {
-    if (row < 0 || row >= list.Rows())
-        return std::nullopt;
-    const QVariant data = list.RowData(row);
-    if (data.metaType() != QMetaType::fromType<FamilyRowKey>())
-        return std::nullopt;
-    return data.value<FamilyRowKey>();
+    return list.RowDataAs<FamilyRowKey>(row);
 }
 
 } // namespace families

@@ -4,10 +4,5 @@
 
 std::optional<ArticleKey> ArticleKey::OfRow(const grid::FlexGrid& list, int row)
 {
-    if (row < 0 || row >= list.Rows())
-        return std::nullopt;
-    const QVariant data = list.RowData(row);
-    if (data.metaType() != QMetaType::fromType<ArticleKey>())
-        return std::nullopt;
-    return data.value<ArticleKey>();
+    return list.RowDataAs<ArticleKey>(row);
 }

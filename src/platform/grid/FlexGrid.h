@@ -128,6 +128,17 @@ public:
 
     QVariant RowData(int row) const;
     void SetRowData(int row, const QVariant& value);
+    // RowData of a row as a value of type T; nothing for a row out of range
+    // or whose data is of another type.
+    template <typename T> std::optional<T> RowDataAs(int row) const
+    {
+        if (row < 0 || row >= Rows())
+            return std::nullopt;
+        const QVariant data = RowData(row);
+        if (data.metaType() != QMetaType::fromType<T>())
+            return std::nullopt;
+        return data.value<T>();
+    }
     // A second value kept with the row, for the program's own use (RowData
     // holds what the windows show and read back); it moves with its row.
     QVariant rowTag(int row) const;
