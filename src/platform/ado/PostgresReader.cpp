@@ -13,8 +13,6 @@
 #include <libpq-fe.h>
 
 #include <charconv>
-#include <cmath>
-#include <limits>
 #include <vector>
 
 namespace ado {
@@ -72,6 +70,14 @@ QByteArray parameterText(const QVariant& value)
     }
 }
 
+// Reads and drops the results the server still sends, leaving the session
+// idle.
+void drain(PGconn* connection)
+{
+    while (PGresult* left = PQgetResult(connection))
+        PQclear(left);
+}
+
 // The failure as Qt's driver words it, so the message and the check for a
 // lost session stay those of every other statement.
 Error failure(PGconn* connection, const PGresult* result, const QString& sql)
@@ -100,8 +106,7 @@ PostgresReader::PostgresReader(pg_conn* connection, const QString& sql, const QV
 {
     // What an abandoned statement left unread goes first, as Qt's driver
     // does before it sends one.
-    while (PGresult* left = PQgetResult(connection_))
-        PQclear(left);
+    drain(connection_);
     std::vector<QByteArray> texts(size_t(values.size()));
     std::vector<const char*> pointers(size_t(values.size()), nullptr);
     std::vector<int> lengths(size_t(values.size()), 0);
@@ -186,8 +191,7 @@ void PostgresReader::finish()
 {
     current_.reset();
     ended_ = true;
-    while (PGresult* left = PQgetResult(connection_))
-        PQclear(left);
+    drain(connection_);
 }
 
 pg_conn* postgresConnectionOf(const QSqlDriver* driver)
@@ -201,10 +205,6 @@ pg_conn* postgresConnectionOf(const QSqlDriver* driver)
 
 pg_result* takePostgresRow(pg_conn* connection, const QString& sql)
 {
-    const auto drain = [connection] {
-        while (PGresult* left = PQgetResult(connection))
-            PQclear(left);
-    };
     PGresult* result = PQgetResult(connection);
     // Single-row mode ends the rows with an empty result; the end of the
     // results before it means another statement took them.
@@ -217,12 +217,12 @@ pg_result* takePostgresRow(pg_conn* connection, const QString& sql)
         return result;
     case PGRES_TUPLES_OK:
         PQclear(result);
-        drain();
+        drain(connection);
         return nullptr;
     default: {
         const Error error = failure(connection, result, sql);
         PQclear(result);
-        drain();
+        drain(connection);
         throw error;
     }
     }
