@@ -10,6 +10,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -175,6 +176,60 @@ TEST_P(Ado, FailuresCarryTheDatabasesWords)
     } catch (const ado::Error& e) {
         EXPECT_TRUE(e.message().contains("no_such_table", Qt::CaseInsensitive)) << e.message().toStdString();
     }
+}
+
+// A query with values reads each column type as the driver reads the same
+// query without them: the same variant type and value, Null included.
+TEST_P(Ado, AQueryWithValuesReadsEveryTypeAsTheDriverDoes)
+{
+    const QString columns = QString::fromUtf8(
+        "SELECT CAST(7 AS INTEGER) AS i, CAST(-9 AS BIGINT) AS b, CAST(9 AS BIGINT) AS bp, CAST(3 AS SMALLINT) AS s, "
+        "CAST(1.5 AS DOUBLE PRECISION) AS d, CAST(2.25 AS NUMERIC) AS n, CAST('àè' AS VARCHAR(5)) AS v, "
+        "CAST('x' AS TEXT) AS t, TRUE AS f, CAST('2024-02-29' AS DATE) AS dt, CAST(NULL AS INTEGER) AS ni, "
+        "CAST(NULL AS VARCHAR(3)) AS nv, CAST(NULL AS DATE) AS nd, CAST(NULL AS BOOLEAN) AS nb WHERE ");
+    OpenConnection(DbLocation());
+    QSqlQuery plain(DbConnection->database());
+    ASSERT_TRUE(plain.exec(columns + "1 = 1") && plain.next());
+    auto rs = open(columns + "? = ?", {1, 1});
+    ASSERT_EQ(rs->FieldCount(), plain.record().count());
+    for (int i = 0; i < rs->FieldCount(); ++i) {
+        const QVariant expected = plain.value(i);
+        const QVariant value = rs->Fields(i).Value();
+        EXPECT_EQ(value.metaType(), expected.metaType()) << rs->Fields(i).Name().toStdString();
+        EXPECT_EQ(value.isNull(), expected.isNull()) << rs->Fields(i).Name().toStdString();
+        EXPECT_EQ(value, expected) << rs->Fields(i).Name().toStdString();
+    }
+}
+
+// Only the '?' marks outside literals, quoted names and comments take values.
+TEST_P(Ado, MarksInsideLiteralsAndCommentsAreText)
+{
+    ws.Exec("INSERT INTO FAM_SCONTI VALUES (?,?,?,?)", {"ABC", "AB1", "F1", "a?b"});
+    auto rs = open("SELECT 'it''s ?' AS mark, DESCRIZIONE AS \"why?\" FROM FAM_SCONTI -- which ?\n"
+                   "WHERE SIGLA_PRODUTTORE = ? /* or ? */ AND DESCRIZIONE <> ?",
+                   {"ABC", "x"});
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Fields(0).Value().toString(), "it's ?");
+    EXPECT_EQ(rs->Fields("why?").Value().toString(), "a?b");
+}
+
+// On PostgreSQL the rows of a query with values come as the server sends
+// them: a failure past the first rows is the reader's failure, with the
+// database's words, and the connection serves the next statement.
+TEST_P(Ado, AFailureAfterTheFirstRowsIsThrownAndTheConnectionGoesOn)
+{
+    if (GetParam() != Engine::Postgres)
+        GTEST_SKIP() << "SQLite divides by zero into a Null";
+    auto rs = open("SELECT 1 / (g - ?) FROM generate_series(1, 500) AS g", {300});
+    try {
+        rs->RecordCount();
+        FAIL() << "no error";
+    } catch (const ado::Error& e) {
+        EXPECT_TRUE(e.message().contains("division by zero")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("generate_series")) << e.message().toStdString();
+    }
+    auto next = open("SELECT COUNT(*) FROM FAM_SCONTI WHERE SIGLA_PRODUTTORE = ?", {"ABC"});
+    EXPECT_EQ(next->Fields(0).Value().toInt(), 0);
 }
 
 TEST_P(Ado, ArticlesHaveTwentyOneColumnsInOrder)

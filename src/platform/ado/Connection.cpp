@@ -2,6 +2,7 @@
 
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/Error.h"
+#include "platform/ado/PostgresReader.h"
 #include "platform/ado/SqliteLockWait.h"
 
 #include <QFile>
@@ -168,11 +169,9 @@ bool pooledStillValid(const QString& name, const QSqlDatabase& db)
         return true;
     if (!it->second.file.isEmpty())
         return identityOf(it->second.file) == it->second.identity;
-    const QVariant handle = db.driver()->handle();
-    if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0)) {
+    if (PGconn* conn = postgresConnectionOf(db.driver())) {
         if (it->second.sessionEndsAtOpen != sessionEndsSeen())
             return false;
-        PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
         // libpq notices a session the server ended only when it reads: the
         // server's farewell, then the closed socket behind it. Reading what
         // is waiting now sees a restart or an ended session before this

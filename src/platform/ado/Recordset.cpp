@@ -1,6 +1,7 @@
 #include "platform/ado/Recordset.h"
 
 #include "platform/ado/Error.h"
+#include "platform/ado/PostgresReader.h"
 
 #include <QRegularExpression>
 
@@ -139,6 +140,8 @@ constexpr qsizetype kReadAtOpen = 64;
 
 } // namespace
 
+Recordset::Recordset() = default;
+
 Recordset::~Recordset()
 {
     stopReading();
@@ -151,7 +154,9 @@ void Recordset::fetch()
         return;
     }
     // Statements with values are prepared once per database and reused: the
-    // look-ups run the same few statements for every listed file.
+    // look-ups run the same few statements for every listed file. On
+    // PostgreSQL they go with libpq, so that the rows come as the server
+    // sends them.
     QSqlQuery* q = nullptr;
     if (Parameters.isEmpty()) {
         auto own = std::make_unique<QSqlQuery>(ActiveConnection->database());
@@ -161,30 +166,35 @@ void Recordset::fetch()
             throw statementError(own->lastError(), Source);
         ownQuery_ = std::move(own);
         q = ownQuery_.get();
+    } else if (PGconn* conn = postgresConnectionOf(ActiveConnection->database().driver())) {
+        reader_ = std::make_unique<PostgresReader>(conn, Source, Parameters);
     } else {
         q = &ActiveConnection->cachedQuery(Source);
         execBound(*q, Parameters, Source);
     }
-    const QSqlRecord record = q->record();
-    const int columns = record.count();
     names_.clear();
-    for (int i = 0; i < columns; ++i)
-        names_ << record.fieldName(i);
+    if (q) {
+        const QSqlRecord record = q->record();
+        for (int i = 0; i < record.count(); ++i)
+            names_ << record.fieldName(i);
+    } else {
+        names_ = reader_->columnNames();
+    }
     rows_.clear();
     position_ = 0;
     fetched_ = true;
     live_ = q;
     readingOn_ = ActiveConnection;
     readUpTo(kReadAtOpen - 1);
-    if (live_)
+    if (live_ || reader_)
         readingOn_->holdReader(this, [this] { readRest(); });
 }
 
 bool Recordset::readRow()
 {
-    if (!live_)
+    if (!live_ && !reader_)
         return false;
-    if (!live_->next()) {
+    if (!(reader_ ? reader_->next() : live_->next())) {
         stopReading();
         return false;
     }
@@ -192,7 +202,7 @@ bool Recordset::readRow()
     QVariantList row;
     row.reserve(columns);
     for (int i = 0; i < columns; ++i)
-        row.append(live_->value(i));
+        row.append(reader_ ? reader_->value(i) : live_->value(i));
     rows_.push_back(std::move(row));
     return true;
 }
@@ -213,11 +223,13 @@ void Recordset::readRest()
 
 void Recordset::stopReading()
 {
-    if (!live_)
+    if (!live_ && !reader_)
         return;
-    live_->finish();
+    if (live_)
+        live_->finish();
     live_ = nullptr;
     ownQuery_.reset();
+    reader_.reset();
     if (readingOn_)
         readingOn_->releaseReader(this);
     readingOn_.reset();
@@ -237,10 +249,10 @@ QVariant FieldView::toVariant() const
 
 namespace {
 
-// PostgreSQL's type numbers of the columns read without Qt's driver.
+// PostgreSQL's type numbers of the columns handed over without a QVariant.
 enum : Oid {
-    kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700, kFloat8 = 701,
-    kBpchar = 1042, kVarchar = 1043, kNumeric = 1700
+    kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700, kFloat8 = 701, kBpchar = 1042,
+    kVarchar = 1043, kNumeric = 1700
 };
 
 // The SQLite statement under a query, or null on another database.
@@ -252,28 +264,17 @@ sqlite3_stmt* sqliteStatement(const QSqlQuery& query)
     return *static_cast<sqlite3_stmt* const*>(handle.constData());
 }
 
-// The PostgreSQL connection under a query whose rows the server sends one
-// at a time, when every column is of a type read here as Qt's driver reads
-// it; else null.
+// The PostgreSQL session under a query whose rows the server sends one at a
+// time; else null.
 PGconn* postgresRowByRow(const QSqlQuery& query)
 {
     const QVariant result = query.result() ? query.result()->handle() : QVariant();
-    const QVariant conn = query.driver() ? query.driver()->handle() : QVariant();
-    if (!result.isValid() || qstrcmp(result.typeName(), "PGresult*") != 0 || !conn.isValid()
-        || qstrcmp(conn.typeName(), "PGconn*") != 0)
+    if (!result.isValid() || qstrcmp(result.typeName(), "PGresult*") != 0)
         return nullptr;
     const PGresult* current = *static_cast<PGresult* const*>(result.constData());
     if (!current || PQresultStatus(current) != PGRES_SINGLE_TUPLE)
         return nullptr;
-    for (int i = 0; i < PQnfields(current); ++i)
-        switch (PQftype(current, i)) {
-        case kBool: case kInt8: case kInt2: case kInt4: case kText: case kFloat4: case kFloat8: case kNumeric:
-        case kBpchar: case kVarchar:
-            break;
-        default:
-            return nullptr;
-        }
-    return *static_cast<PGconn* const*>(conn.constData());
+    return postgresConnectionOf(query.driver());
 }
 
 } // namespace
@@ -290,7 +291,7 @@ int Recordset::forEachRecord(const RecordSink& sink)
         sink(fields.data());
         ++count;
     }
-    if (!live_)
+    if (!live_ && !reader_)
         return int(count);
     // The rest goes straight from the database to sink; what was handed over
     // is not kept, and a later navigation runs the statement again.
@@ -303,7 +304,7 @@ int Recordset::forEachRecord(const RecordSink& sink)
         ~Stop() { rs->stopReading(); }
     } stop{this};
     QVariantList values(columns);
-    if (sqlite3_stmt* stmt = sqliteStatement(*live_)) {
+    if (sqlite3_stmt* stmt = live_ ? sqliteStatement(*live_) : nullptr) {
         // SQLite's values as they are, without a QVariant or a UTF-16 copy
         // each; the same values Qt's driver would give.
         for (;;) {
@@ -335,19 +336,18 @@ int Recordset::forEachRecord(const RecordSink& sink)
         }
         return int(count);
     }
-    if (PGconn* conn = postgresRowByRow(*live_)) {
-        // The rows after the one Qt's driver holds, as the server sends them;
-        // the driver finds none left when it finishes.
+    PGconn* conn = live_ ? postgresRowByRow(*live_) : nullptr;
+    if (reader_ || conn) {
+        // The rows after the last one read, as the server sends them; Qt's
+        // driver, when the statement is its own, finds none left when it
+        // finishes.
         struct Clear {
             void operator()(PGresult* r) const { PQclear(r); }
         };
         for (;;) {
-            const std::unique_ptr<PGresult, Clear> r(PQgetResult(conn));
+            const std::unique_ptr<PGresult, Clear> r(reader_ ? reader_->takeResult() : takePostgresRow(conn, Source));
             if (!r)
                 break;
-            const ExecStatusType status = PQresultStatus(r.get());
-            if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK)
-                throw Error(QStringLiteral("%1\n(%2)").arg(QString::fromUtf8(PQresultErrorMessage(r.get())).trimmed(), Source));
             for (int row = 0; row < PQntuples(r.get()); ++row) {
                 for (int i = 0; i < int(columns); ++i) {
                     FieldView& f = fields[size_t(i)];
@@ -358,10 +358,6 @@ int Recordset::forEachRecord(const RecordSink& sink)
                     const char* text = PQgetvalue(r.get(), row, i);
                     const int size = PQgetlength(r.get(), row, i);
                     switch (PQftype(r.get(), i)) {
-                    case kBool:
-                        values[i] = text[0] == 't';
-                        f = {FieldView::Kind::Variant, 0, 0, nullptr, 0, &values[i]};
-                        break;
                     case kInt2: case kInt4: case kInt8:
                         f = {FieldView::Kind::Integer};
                         std::from_chars(text, text + size, f.integer);
@@ -370,8 +366,12 @@ int Recordset::forEachRecord(const RecordSink& sink)
                         f = {FieldView::Kind::Real};
                         std::from_chars(text, text + size, f.real);
                         break;
-                    default:
+                    case kText: case kBpchar: case kVarchar:
                         f = {FieldView::Kind::Utf8, 0, 0, text, size};
+                        break;
+                    default:
+                        values[i] = postgresValue(r.get(), row, i);
+                        f = {FieldView::Kind::Variant, 0, 0, nullptr, 0, &values[i]};
                     }
                 }
                 sink(fields.data());

@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-
-
 namespace ado {
+
+class PostgresReader;
 
 enum CursorTypeEnum { adOpenForwardOnly = 0, adOpenKeyset = 1, adOpenDynamic = 2, adOpenStatic = 3 };
 enum LockTypeEnum { adLockReadOnly = 1, adLockPessimistic = 2, adLockOptimistic = 3 };
@@ -76,7 +76,7 @@ private:
 class Recordset
 {
 public:
-    Recordset() = default;
+    Recordset();
     ~Recordset();
     Recordset(const Recordset&) = delete;
     Recordset& operator=(const Recordset&) = delete;
@@ -146,8 +146,11 @@ private:
     QVariantList pending_;
     std::vector<bool> assigned_;
     QString keyColumn_;
-    QSqlQuery* live_ = nullptr; // the result still being read
+    // The result still being read: Qt's query, or on PostgreSQL a query
+    // with values, whose rows Qt's driver would wait for all at once.
+    QSqlQuery* live_ = nullptr;
     std::unique_ptr<QSqlQuery> ownQuery_;
+    std::unique_ptr<PostgresReader> reader_;
     ConnectionPtr readingOn_;
 };
 
