@@ -22,7 +22,7 @@ RowDeletion::RowDeletion(QString table, QStringList columns)
 }
 
 QString RowDeletion::statement(const std::vector<QVariantList>& keys, std::size_t first, std::size_t count,
-                               bool othersAsText, QVariantList& values) const
+                               QVariantList& values) const
 {
     const QString& lookup = columns_.front();
     QStringList marks;
@@ -43,24 +43,23 @@ QString RowDeletion::statement(const std::vector<QVariantList>& keys, std::size_
         narrow = narrow.isEmpty() ? lookup + QStringLiteral(" IS NULL")
                                   : u'(' + narrow + QStringLiteral(" OR ") + lookup + QStringLiteral(" IS NULL)");
 
-    // On SQLite only the first column is left to look each key up by: the
-    // others are compared as text. Without statistics SQLite would as gladly
-    // look a family up by its producer's index, which holds every family of
-    // the producer, and the deletion would grow with the square of the
-    // families. PostgreSQL plans with its statistics, and would rather
-    // compare the columns as they are.
+    // Only the first column is left for the database to look each key up by:
+    // the others are compared as text. Without statistics (SQLite keeps none,
+    // PostgreSQL has none yet for rows just loaded) either engine would as
+    // gladly look a family up by its producer's index, which holds every
+    // family of the producer, and the deletion would grow with the square of
+    // the families.
     QStringList terms;
     for (std::size_t i = first; i < first + count; ++i) {
         QStringList tests;
         for (qsizetype c = 0; c < columns_.size(); ++c) {
             const QVariant v = keys[i].value(c);
-            const bool asText = othersAsText && c > 0;
-            const QString column = asText ? u'(' + columns_[c] + QStringLiteral(" || '')") : columns_[c];
+            const QString column = c == 0 ? columns_[c] : u'(' + columns_[c] + QStringLiteral(" || '')");
             if (v.isNull()) {
                 tests << column + QStringLiteral(" IS NULL");
             } else {
                 tests << column + QStringLiteral(" = ?");
-                values << (asText ? QVariant(v.toString()) : v);
+                values << (c == 0 ? v : QVariant(v.toString()));
             }
         }
         terms << u'(' + tests.join(QStringLiteral(" AND ")) + u')';
@@ -75,7 +74,7 @@ int RowDeletion::Delete(ado::Connection& connection, const std::vector<QVariantL
     for (std::size_t first = 0; first < keys.size(); first += kKeysPerStatement) {
         const std::size_t count = std::min(kKeysPerStatement, keys.size() - first);
         QVariantList values;
-        const QString sql = statement(keys, first, count, !connection.IsPostgres(), values);
+        const QString sql = statement(keys, first, count, values);
         const bool anyNull = std::any_of(keys.begin() + qsizetype(first), keys.begin() + qsizetype(first + count),
                                          [this](const QVariantList& key) {
                                              for (qsizetype c = 0; c < columns_.size(); ++c)

@@ -29,9 +29,7 @@ public:
     int Delete(ado::Connection& connection, const std::vector<QVariantList>& keys) const;
 
 private:
-    // One block's statement; othersAsText compares every column but the
-    // first as text.
-    QString statement(const std::vector<QVariantList>& keys, std::size_t first, std::size_t count, bool othersAsText,
+    QString statement(const std::vector<QVariantList>& keys, std::size_t first, std::size_t count,
                       QVariantList& values) const;
 
     QString table_;
