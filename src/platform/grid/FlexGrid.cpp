@@ -868,7 +868,7 @@ void FlexGrid::AutoSize(int col1, int col2, bool equal)
     }
     // Shaping every text of a long list would take seconds: a Latin-1 text
     // is measured as the sum of its characters' advances, each measured once.
-    // Kerning only narrows a text, so the sum never clips it.
+    // Kerning moves a text's width by a pixel or so, within the padding.
     std::array<int, 256> advance;
     advance.fill(-1);
     const auto width = [&](const QString& text) {
