@@ -392,6 +392,68 @@ TEST(GridSort, OnlyTheSelectedRowsMoveAndNumbersCompareAsNumbers)
     EXPECT_EQ(g.TextMatrix(1, 0), "z");
 }
 
+// A click on a heading orders the rows as the sort by several columns does
+// (here with a second, empty one), on keys made to trip a shortcut: texts
+// alike for a long stretch or in all but case, numbers written two ways,
+// blanks, dates, characters past Latin-1, enough rows for the long-list path.
+TEST(GridSort, AHeadingOrdersRowsAsTheSortBySeveralColumnsDoes)
+{
+    const QStringList awkward = {
+        "", " ", "  ", "0", "-0", "0.0", "1", "1.0", "1,5", "-2", "10", "9", "+3", "1e3", "abc", "ABC", "Abc",
+        "abc ", "ab", "abcd", "a", "B", "b", QString::fromUtf8("ärger"), QString::fromUtf8("Ärger"),
+        QString::fromUtf8("µ"), QString::fromUtf8("ß"), QString::fromUtf8("ÿ"), "31/01/2006", "01/02/2005",
+        "2006-01-31", "Descrizione articolo numero 7", "DESCRIZIONE ARTICOLO NUMERO 7",
+        "Descrizione articolo numero 70", "Descrizione articolo numero 7 ", "Descrizione Articolo numero 7",
+        "Descrizione articolo numero 12345678901234567890", "Descrizione articolo numero 12345678901234567891",
+        "descrizione articolo numero 12345678901234567890", "-", ".", "x y", "zz", "Z",
+    };
+    const QString beyondLatin1 = QString::fromUtf8("Ωmega");
+    const auto orderOf = [](const FlexGrid& g) {
+        QStringList ids;
+        for (int r = 1; r < g.Rows(); ++r)
+            ids << g.TextMatrix(r, 0);
+        return ids;
+    };
+    struct Case {
+        const char* what;
+        bool date;
+        bool wideKey; // a key text past Latin-1 among the others
+        int order;
+    };
+    const Case cases[] = {
+        {"ascending", false, false, grid::flexSortGenericAscending},
+        {"descending", false, false, grid::flexSortGenericDescending},
+        {"past Latin-1, ascending", false, true, grid::flexSortGenericAscending},
+        {"past Latin-1, descending", false, true, grid::flexSortGenericDescending},
+        {"date column, ascending", true, false, grid::flexSortGenericAscending},
+        {"date column, descending", true, true, grid::flexSortGenericDescending},
+    };
+    for (const Case& c : cases) {
+        FlexGrid byHeading, bySort;
+        for (FlexGrid* g : {&byHeading, &bySort}) {
+            makeList(*g, 4, {"id", "key", "empty", "other"}, {});
+            if (c.date)
+                g->SetColDataType(1, grid::flexDTDate);
+            for (int i = 0; i < 700; ++i) {
+                QString key = awkward[(i * 7) % awkward.size()];
+                if (i % 5 == 0)
+                    key = QStringLiteral("Descrizione articolo numero %1").arg(i % 13);
+                if (c.wideKey && i % 97 == 3)
+                    key = beyondLatin1;
+                // Every third row is held as UTF-16 for another of its cells.
+                const QString other = i % 3 == 0 ? beyondLatin1 : QString();
+                g->AddItem(QString::number(i) + u'\t' + key + QStringLiteral("\t\t") + other);
+            }
+        }
+        byHeading.sortByColumn(1, c.order);
+        bySort.SetColSort(1, c.order);
+        bySort.SetColSort(2, c.order);
+        bySort.Select(1, 1, bySort.Rows() - 1, 2);
+        bySort.SetSort(grid::flexSortUseColSort);
+        EXPECT_EQ(orderOf(byHeading), orderOf(bySort)) << c.what;
+    }
+}
+
 TEST(GridCells, TextsReadBackExactlyWhateverIsRewrittenAroundThem)
 {
     FlexGrid g;

@@ -1065,6 +1065,293 @@ int compareKeys(const SortKey& a, const SortKey& b)
     return compareText(a.text, b.text, Qt::CaseSensitive);
 }
 
+// ---- one heading's order, without a comparison per pair of rows
+//
+// A list of a million rows sorted by one column compares far fewer keys than
+// the general sort above would: each cell is read once into a small record
+// (an integer that orders like the key, and the row's number), the records
+// are put in order by their integers, digit by digit, and only records whose
+// integers are equal look further. The order is exactly compareKeys's, ties
+// kept in row order.
+
+struct Ranked {
+    std::uint64_t key;
+    std::uint32_t index;
+};
+
+// Puts [first, last) in order of key, records of equal key keeping their
+// order (the rows' order, as every caller hands them in).
+void sortRanked(Ranked* first, Ranked* last, std::vector<Ranked>& buffer)
+{
+    const size_t n = size_t(last - first);
+    if (n < 2)
+        return;
+    if (n < 256) {
+        std::sort(first, last, [](const Ranked& a, const Ranked& b) {
+            return a.key != b.key ? a.key < b.key : a.index < b.index;
+        });
+        return;
+    }
+    // Least significant byte first; a byte every record shares is skipped.
+    std::array<std::array<std::uint32_t, 256>, 8> counts{};
+    for (const Ranked* r = first; r != last; ++r)
+        for (int d = 0; d < 8; ++d)
+            ++counts[size_t(d)][(r->key >> (8 * d)) & 0xFF];
+    if (buffer.size() < n)
+        buffer.resize(n);
+    Ranked* from = first;
+    Ranked* to = buffer.data();
+    for (int d = 0; d < 8; ++d) {
+        auto& count = counts[size_t(d)];
+        if (count[(first->key >> (8 * d)) & 0xFF] == n)
+            continue;
+        std::uint32_t sum = 0;
+        for (auto& c : count)
+            sum += std::exchange(c, sum);
+        for (const Ranked* r = from; r != from + n; ++r)
+            to[count[(r->key >> (8 * d)) & 0xFF]++] = *r;
+        std::swap(from, to);
+    }
+    if (from != first)
+        std::copy(from, from + n, first);
+}
+
+// The bits of a number as an integer in the same order (-0 and 0 alike).
+std::uint64_t orderedBits(double value)
+{
+    value += 0.0;
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits & (std::uint64_t(1) << 63) ? ~bits : bits | (std::uint64_t(1) << 63);
+}
+
+// The folded Latin-1 characters as ranks 1.., in the order of their folded
+// values, so that eight of them fit an integer; 0 stands past the text's end.
+const std::array<std::uint8_t, 256>& latin1Ranks()
+{
+    static const std::array<std::uint8_t, 256> table = [] {
+        const auto& fold = latin1Folded();
+        std::vector<char16_t> values(fold.begin(), fold.end());
+        std::sort(values.begin(), values.end());
+        values.erase(std::unique(values.begin(), values.end()), values.end());
+        Q_ASSERT(values.size() < 256);
+        std::array<std::uint8_t, 256> t{};
+        for (size_t i = 0; i < 256; ++i)
+            t[i] = std::uint8_t(1 + (std::lower_bound(values.begin(), values.end(), fold[i]) - values.begin()));
+        return t;
+    }();
+    return table;
+}
+
+// Whether every character of a text is Latin-1, so that it ranks by the table.
+bool ranksByLatin1(QAnyStringView view)
+{
+    return view.visit([](auto v) {
+        if constexpr (std::is_same_v<decltype(v), QLatin1String>)
+            return true;
+        else if constexpr (std::is_same_v<decltype(v), QStringView>)
+            return QtPrivate::isLatin1(v);
+        else
+            return false;
+    });
+}
+
+// Eight characters of a text from offset on as an integer in their order,
+// the first in the top byte. Folded: their ranks, 0 past the text's end.
+// Exact: seven characters as they are, 0 past the end, and in the low byte
+// how many of the seven the text has, so that a text that stops before
+// another with the same characters comes first.
+std::uint64_t textChunk(QAnyStringView view, qsizetype offset, bool folded)
+{
+    const auto& rank = latin1Ranks();
+    return view.visit([&](auto v) {
+        std::uint64_t chunk = 0;
+        const qsizetype width = folded ? 8 : 7;
+        const qsizetype end = std::min(v.size(), offset + width);
+        qsizetype i = offset;
+        if constexpr (std::is_same_v<decltype(v), QLatin1String> || std::is_same_v<decltype(v), QStringView>) {
+            for (; i < end; ++i) {
+                const auto c = std::uint8_t(v.at(i).unicode());
+                chunk = chunk << 8 | (folded ? rank[c] : c);
+            }
+        }
+        chunk = i > offset ? chunk << (8 * (offset + width - i)) : 0;
+        return folded ? chunk : chunk << 8 | std::uint64_t(i - offset);
+    });
+}
+
+// How many characters of a and b from offset on, up to limit, are alike
+// (folded or exactly).
+qsizetype alikeLength(QAnyStringView a, QAnyStringView b, qsizetype offset, qsizetype limit, bool folded)
+{
+    // Latin-1 bytes, or UTF-16 units every one of which is Latin-1.
+    struct Units {
+        const char* latin1 = nullptr;
+        const char16_t* utf16 = nullptr;
+        std::uint8_t at(qsizetype i) const { return latin1 ? std::uint8_t(latin1[i]) : std::uint8_t(utf16[i]); }
+    };
+    const auto units = [](QAnyStringView view) {
+        return view.visit([](auto v) {
+            Units u;
+            if constexpr (std::is_same_v<decltype(v), QLatin1String>)
+                u.latin1 = v.data();
+            else if constexpr (std::is_same_v<decltype(v), QStringView>)
+                u.utf16 = v.utf16();
+            return u;
+        });
+    };
+    const Units x = units(a), y = units(b);
+    if (!(x.latin1 || x.utf16) || !(y.latin1 || y.utf16))
+        return 0;
+    const qsizetype end = std::min({offset + limit, a.size(), b.size()});
+    qsizetype i = offset;
+    if (x.latin1 && y.latin1)
+        for (std::uint64_t u, w; i + 8 <= end; i += 8) {
+            std::memcpy(&u, x.latin1 + i, 8);
+            std::memcpy(&w, y.latin1 + i, 8);
+            if (u != w)
+                break;
+        }
+    const auto& rank = latin1Ranks();
+    for (; i < end; ++i) {
+        const std::uint8_t c = x.at(i), d = y.at(i);
+        if (c != d && (!folded || rank[c] != rank[d]))
+            break;
+    }
+    return i - offset;
+}
+
+// Rows in [first, last) by their whole texts as compareKeys orders them
+// (case folded first when folded), times direction.
+void sortByTexts(Ranked* first, Ranked* last, const std::vector<QAnyStringView>& texts, int direction,
+                 bool folded)
+{
+    std::stable_sort(first, last, [&](const Ranked& a, const Ranked& b) {
+        const QAnyStringView x = texts[a.index], y = texts[b.index];
+        if (folded)
+            if (const int c = compareText(x, y, Qt::CaseInsensitive))
+                return c * direction < 0;
+        return compareText(x, y, Qt::CaseSensitive) * direction < 0;
+    });
+}
+
+// Calls f on every run of records of equal key within [first, last).
+template <typename F> void forEachTie(Ranked* first, Ranked* last, F&& f)
+{
+    while (first != last) {
+        Ranked* end = first + 1;
+        while (end != last && end->key == first->key)
+            ++end;
+        if (end - first > 1)
+            f(first, end);
+        first = end;
+    }
+}
+
+// Asks for the texts of the records a little ahead of r to be brought into
+// the cache: a run's texts lie all over the rows' memory, and waiting for
+// each in turn is what a long list's sort would spend its time on.
+void prefetchAhead(const Ranked* r, const Ranked* last, const std::vector<QAnyStringView>& texts)
+{
+#if defined(__GNUC__)
+    if (last - r > 32)
+        __builtin_prefetch(texts[r[32].index].data());
+    if (last - r > 64)
+        __builtin_prefetch(&texts[r[64].index]);
+#else
+    Q_UNUSED(r);
+    Q_UNUSED(last);
+    Q_UNUSED(texts);
+#endif
+}
+
+// sortByTexts, a few characters at a time: records equal so far are put in
+// order by the next few. Texts equal once folded go on by their exact
+// characters.
+void sortByChunks(Ranked* first, Ranked* last, const std::vector<QAnyStringView>& texts, bool descending,
+                  bool folded, std::vector<Ranked>& buffer)
+{
+    if (last - first < 2)
+        return;
+    if (!std::all_of(first, last, [&](const Ranked& r) { return ranksByLatin1(texts[r.index]); })) {
+        sortByTexts(first, last, texts, descending ? -1 : 1, folded);
+        return;
+    }
+    struct Run {
+        Ranked* first;
+        Ranked* last;
+        qsizetype offset;
+        bool folded;
+    };
+    std::vector<Run> runs{{first, last, 0, folded}};
+    while (!runs.empty()) {
+        Run run = runs.back();
+        runs.pop_back();
+        // Characters every text of the run shares are passed over at once.
+        const QAnyStringView model = texts[run.first->index];
+        qsizetype alike = model.size() - run.offset;
+        for (Ranked* r = run.first + 1; r != run.last && alike > 0; ++r) {
+            prefetchAhead(r, run.last, texts);
+            alike = alikeLength(model, texts[r->index], run.offset, alike, run.folded);
+        }
+        run.offset += std::max(alike, qsizetype(0));
+        bool allEqual = true;
+        for (Ranked* r = run.first; r != run.last; ++r) {
+            prefetchAhead(r, run.last, texts);
+            const std::uint64_t chunk = textChunk(texts[r->index], run.offset, run.folded);
+            r->key = descending ? ~chunk : chunk;
+            allEqual = allEqual && r->key == run.first->key;
+        }
+        if (!allEqual)
+            sortRanked(run.first, run.last, buffer);
+        forEachTie(run.first, run.last, [&](Ranked* a, Ranked* b) {
+            // Equal texts that end within this chunk are equal to their end.
+            const std::uint64_t low = (descending ? ~a->key : a->key) & 0xFF;
+            if (run.folded && low == 0)
+                runs.push_back({a, b, 0, false});
+            else if (run.folded || low == 7)
+                runs.push_back({a, b, run.offset + (run.folded ? 8 : 7), run.folded});
+        });
+    }
+}
+
+// The order of the rows whose cells are keys (their positions), by one
+// column, ascending unless descending; stable.
+std::vector<std::uint32_t> orderByOneKey(const std::vector<SortKey>& keys, bool descending)
+{
+    const size_t count = keys.size();
+    std::vector<QAnyStringView> texts(count);
+    std::array<std::vector<Ranked>, 4> kinds;
+    for (size_t i = 0; i < count; ++i) {
+        const SortKey& k = keys[i];
+        texts[i] = k.text;
+        std::uint64_t key = 0;
+        if (k.kind == 1 || k.kind == 2)
+            key = descending ? ~orderedBits(k.number) : orderedBits(k.number);
+        kinds[size_t(k.kind)].push_back({key, std::uint32_t(i)});
+    }
+    std::vector<Ranked> buffer;
+    std::vector<std::uint32_t> order;
+    order.reserve(count);
+    for (int n = 0; n < 4; ++n) {
+        const int kind = descending ? 3 - n : n;
+        std::vector<Ranked>& rows = kinds[size_t(kind)];
+        Ranked* const first = rows.data();
+        Ranked* const last = first + rows.size();
+        if (kind == 1 || kind == 2) {
+            sortRanked(first, last, buffer);
+            forEachTie(first, last,
+                       [&](Ranked* a, Ranked* b) { sortByChunks(a, b, texts, descending, false, buffer); });
+        } else {
+            sortByChunks(first, last, texts, descending, kind == 3, buffer);
+        }
+        for (const Ranked& r : rows)
+            order.push_back(r.index);
+        rows = {};
+    }
+    return order;
+}
+
 } // namespace
 
 void FlexGrid::SetSort(int how)
@@ -1098,29 +1385,34 @@ void FlexGrid::sortRange(int row1, int row2, int col1, int col2, bool selectionF
             keys[i * nk + k] = makeKey(cellText(rows_[size_t(row1) + i].cells.get(), c).view(),
                                        cols_[size_t(c)].dataType == flexDTDate);
         }
-    // The first key sorts with its row number, so that a sort by one heading
-    // reads its keys in place; further keys are looked up on a tie.
-    struct Entry {
-        SortKey first;
-        std::uint32_t index;
-    };
-    std::vector<Entry> entries(count);
-    for (size_t i = 0; i < count; ++i)
-        entries[i] = {keys[i * nk], std::uint32_t(i)};
-    std::vector<int> direction(nk);
-    for (size_t k = 0; k < nk; ++k)
-        direction[k] = cols_[size_t(keyCols[k])].sort == flexSortGenericDescending ? -1 : 1;
-    std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-        if (const int c = compareKeys(a.first, b.first) * direction[0])
-            return c < 0;
-        for (size_t k = 1; k < nk; ++k)
-            if (const int c = compareKeys(keys[a.index * nk + k], keys[b.index * nk + k]) * direction[k])
+    std::vector<std::uint32_t> order;
+    if (nk == 1) {
+        order = orderByOneKey(keys, cols_[size_t(keyCols[0])].sort == flexSortGenericDescending);
+    } else {
+        // The first key sorts with its row number; further keys are looked
+        // up on a tie.
+        struct Entry {
+            SortKey first;
+            std::uint32_t index;
+        };
+        std::vector<Entry> entries(count);
+        for (size_t i = 0; i < count; ++i)
+            entries[i] = {keys[i * nk], std::uint32_t(i)};
+        std::vector<int> direction(nk);
+        for (size_t k = 0; k < nk; ++k)
+            direction[k] = cols_[size_t(keyCols[k])].sort == flexSortGenericDescending ? -1 : 1;
+        std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+            if (const int c = compareKeys(a.first, b.first) * direction[0])
                 return c < 0;
-        return false;
-    });
-    std::vector<size_t> order(count);
-    for (size_t i = 0; i < count; ++i)
-        order[i] = entries[i].index;
+            for (size_t k = 1; k < nk; ++k)
+                if (const int c = compareKeys(keys[a.index * nk + k], keys[b.index * nk + k]) * direction[k])
+                    return c < 0;
+            return false;
+        });
+        order.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            order[i] = entries[i].index;
+    }
     std::vector<RowRec> moved;
     moved.reserve(count);
     if (selectionFollowsRows) {
