@@ -1248,21 +1248,25 @@ template <typename F> void forEachTie(Ranked* first, Ranked* last, F&& f)
     }
 }
 
+// Asks for memory to be brought into the cache, where the compiler can.
+void prefetch(const void* p)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    Q_UNUSED(p);
+#endif
+}
+
 // Asks for the texts of the records a little ahead of r to be brought into
 // the cache: a run's texts lie all over the rows' memory, and waiting for
 // each in turn is what a long list's sort would spend its time on.
 void prefetchAhead(const Ranked* r, const Ranked* last, const std::vector<QAnyStringView>& texts)
 {
-#if defined(__GNUC__)
     if (last - r > 32)
-        __builtin_prefetch(texts[r[32].index].data());
+        prefetch(texts[r[32].index].data());
     if (last - r > 64)
-        __builtin_prefetch(&texts[r[64].index]);
-#else
-    Q_UNUSED(r);
-    Q_UNUSED(last);
-    Q_UNUSED(texts);
-#endif
+        prefetch(&texts[r[64].index]);
 }
 
 // sortByTexts, a few characters at a time: records equal so far are put in
@@ -1315,21 +1319,50 @@ void sortByChunks(Ranked* first, Ranked* last, const std::vector<QAnyStringView>
     }
 }
 
-// The order of the rows whose cells are keys (their positions), by one
-// column, ascending unless descending; stable.
-std::vector<std::uint32_t> orderByOneKey(const std::vector<SortKey>& keys, bool descending)
+// The order of count rows by one column whose cells cellOf gives, ascending
+// unless descending; stable. The texts are copied one after another as they
+// are read: what the sort reads again then lies together, not all over the
+// rows' memory.
+template <typename CellOf>
+std::vector<std::uint32_t> orderByOneKey(size_t count, const CellOf& cellOf, bool dateColumn, bool descending)
 {
-    const size_t count = keys.size();
-    std::vector<QAnyStringView> texts(count);
+    struct Held {
+        size_t offset;
+        std::uint32_t size;
+        bool wide;
+    };
+    std::vector<Held> held(count);
+    std::vector<char> copies;
     std::array<std::vector<Ranked>, 4> kinds;
     for (size_t i = 0; i < count; ++i) {
-        const SortKey& k = keys[i];
-        texts[i] = k.text;
+        const QAnyStringView view = cellOf(i);
+        const SortKey k = makeKey(view, dateColumn);
         std::uint64_t key = 0;
         if (k.kind == 1 || k.kind == 2)
             key = descending ? ~orderedBits(k.number) : orderedBits(k.number);
         kinds[size_t(k.kind)].push_back({key, std::uint32_t(i)});
+        view.visit([&](auto v) {
+            if constexpr (std::is_same_v<decltype(v), QLatin1String>) {
+                held[i] = {copies.size(), std::uint32_t(v.size()), false};
+                copies.insert(copies.end(), v.data(), v.data() + v.size());
+            } else if constexpr (std::is_same_v<decltype(v), QStringView>) {
+                if (copies.size() % 2)
+                    copies.push_back(0);
+                held[i] = {copies.size(), std::uint32_t(v.size()), true};
+                const auto* bytes = reinterpret_cast<const char*>(v.utf16());
+                copies.insert(copies.end(), bytes, bytes + v.size() * 2);
+            }
+        });
     }
+    std::vector<QAnyStringView> texts(count);
+    for (size_t i = 0; i < count; ++i) {
+        const char* const at = copies.data() + held[i].offset;
+        if (held[i].wide)
+            texts[i] = QStringView(reinterpret_cast<const char16_t*>(at), held[i].size);
+        else
+            texts[i] = QLatin1String(at, held[i].size);
+    }
+    held = {};
     std::vector<Ranked> buffer;
     std::vector<std::uint32_t> order;
     order.reserve(count);
@@ -1378,17 +1411,27 @@ void FlexGrid::sortRange(int row1, int row2, int col1, int col2, bool selectionF
         return;
     const size_t count = size_t(row2 - row1 + 1);
     const size_t nk = keyCols.size();
-    std::vector<SortKey> keys(count * nk);
-    for (size_t i = 0; i < count; ++i)
-        for (size_t k = 0; k < nk; ++k) {
-            const int c = keyCols[k];
-            keys[i * nk + k] = makeKey(cellText(rows_[size_t(row1) + i].cells.get(), c).view(),
-                                       cols_[size_t(c)].dataType == flexDTDate);
-        }
     std::vector<std::uint32_t> order;
     if (nk == 1) {
-        order = orderByOneKey(keys, cols_[size_t(keyCols[0])].sort == flexSortGenericDescending);
+        const int c = keyCols[0];
+        order = orderByOneKey(
+            count,
+            [&](size_t i) {
+                // The rows' cells lie all over memory: the next ones are
+                // asked for while this one is read.
+                if (i + 8 < count)
+                    prefetch(rows_[size_t(row1) + i + 8].cells.get());
+                return cellText(rows_[size_t(row1) + i].cells.get(), c).view();
+            },
+            cols_[size_t(c)].dataType == flexDTDate, cols_[size_t(c)].sort == flexSortGenericDescending);
     } else {
+        std::vector<SortKey> keys(count * nk);
+        for (size_t i = 0; i < count; ++i)
+            for (size_t k = 0; k < nk; ++k) {
+                const int c = keyCols[k];
+                keys[i * nk + k] = makeKey(cellText(rows_[size_t(row1) + i].cells.get(), c).view(),
+                                           cols_[size_t(c)].dataType == flexDTDate);
+            }
         // The first key sorts with its row number; further keys are looked
         // up on a tie.
         struct Entry {
