@@ -445,12 +445,17 @@ TEST(GridSort, AHeadingOrdersRowsAsTheSortBySeveralColumnsDoes)
                 g->AddItem(QString::number(i) + u'\t' + key + QStringLiteral("\t\t") + other);
             }
         }
-        byHeading.sortByColumn(1, c.order);
-        bySort.SetColSort(1, c.order);
-        bySort.SetColSort(2, c.order);
-        bySort.Select(1, 1, bySort.Rows() - 1, 2);
-        bySort.SetSort(grid::flexSortUseColSort);
-        EXPECT_EQ(orderOf(byHeading), orderOf(bySort)) << c.what;
+        // Then the other way round, and that again, as clicks on a heading
+        // do: the rows are then in order, or in the reverse order.
+        const int other = grid::flexSortGenericAscending + grid::flexSortGenericDescending - c.order;
+        for (const int order : {c.order, other, other}) {
+            byHeading.sortByColumn(1, order);
+            bySort.SetColSort(1, order);
+            bySort.SetColSort(2, order);
+            bySort.Select(1, 1, bySort.Rows() - 1, 2);
+            bySort.SetSort(grid::flexSortUseColSort);
+            EXPECT_EQ(orderOf(byHeading), orderOf(bySort)) << c.what << ", then " << order;
+        }
     }
 }
 

@@ -1086,6 +1086,14 @@ void sortRanked(Ranked* first, Ranked* last, std::vector<Ranked>& buffer)
     const size_t n = size_t(last - first);
     if (n < 2)
         return;
+    // A heading clicked again finds its rows in order, or in the reverse
+    // order with no two alike.
+    if (std::is_sorted(first, last, [](const Ranked& a, const Ranked& b) { return a.key < b.key; }))
+        return;
+    if (std::adjacent_find(first, last, [](const Ranked& a, const Ranked& b) { return a.key <= b.key; }) == last) {
+        std::reverse(first, last);
+        return;
+    }
     if (n < 256) {
         std::sort(first, last, [](const Ranked& a, const Ranked& b) {
             return a.key != b.key ? a.key < b.key : a.index < b.index;
