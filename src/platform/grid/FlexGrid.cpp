@@ -1087,11 +1087,18 @@ void sortRanked(Ranked* first, Ranked* last, std::vector<Ranked>& buffer)
     if (n < 2)
         return;
     // A heading clicked again finds its rows in order, or in the reverse
-    // order with no two alike.
+    // order: turned round, and each run of equal keys turned back.
     if (std::is_sorted(first, last, [](const Ranked& a, const Ranked& b) { return a.key < b.key; }))
         return;
-    if (std::adjacent_find(first, last, [](const Ranked& a, const Ranked& b) { return a.key <= b.key; }) == last) {
+    if (std::adjacent_find(first, last, [](const Ranked& a, const Ranked& b) { return a.key < b.key; }) == last) {
         std::reverse(first, last);
+        for (Ranked* run = first; run != last;) {
+            Ranked* end = run + 1;
+            while (end != last && end->key == run->key)
+                ++end;
+            std::reverse(run, end);
+            run = end;
+        }
         return;
     }
     if (n < 256) {
