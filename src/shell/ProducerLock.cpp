@@ -26,7 +26,8 @@ void LockProducersOfPriceLists(const ado::ConnectionPtr& connection, const QVari
             seen.insert(id.toLongLong());
             ids << id;
         }
-    if (ids.isEmpty())
+    // SQLite's write lock already keeps writers apart: no producer to look up.
+    if (ids.isEmpty() || !connection->IsPostgres())
         return;
     QStringList marks;
     for (qsizetype i = 0; i < ids.size(); ++i)

@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <cmath>
 
 QString StandardHeaderTooltip()
@@ -416,6 +417,12 @@ void ExplorerWindow::keepProducerCode(int treeRow, const QString& code)
 
 void ExplorerWindow::appendListRow(grid::FlexGrid& list, const QStringList& cells)
 {
+    // Without a tab in any value the row goes in whole, its cells made once.
+    if (cells.size() <= list.Cols()
+        && std::none_of(cells.begin(), cells.end(), [](const QString& s) { return s.contains(u'\t'); })) {
+        list.AddItem(cells.join(u'\t'));
+        return;
+    }
     list.AddItem(QString());
     const int r = list.Rows() - 1;
     for (int c = 0; c < cells.size() && c < list.Cols(); ++c)

@@ -114,15 +114,8 @@ void FormTreeGeneric::ExpandRow(std::int32_t r, std::int16_t nArray, const QStri
     try {
         const int level = t.RowOutlineLevel(r);
         int pos = r + 1;
-        for (int i = 0; i <= nArray && i < Livello2.size(); ++i) {
-            t.AddItem(QString(), pos);
-            t.SetTextMatrix(pos, 0, Livello2.at(i));
-            t.SetIsSubtotal(pos, true);
-            t.SetRowOutlineLevel(pos, level + 1);
-            t.SetRowPicture(pos, imgFile);
-            t.SetRowData(pos, Livello2.at(i) + t.TextMatrix(r, 0));
-            ++pos;
-        }
+        for (int i = 0; i <= nArray && i < Livello2.size(); ++i)
+            addTreeNode(Livello2.at(i), Livello2.at(i) + t.TextMatrix(r, 0), imgFile, level + 1, pos++);
     } catch (const grid::Error&) {
     }
     t.SetRedraw(2);
@@ -194,15 +187,8 @@ void FormTreeGeneric::ShowRightList()
         // replaces the nodes instead of adding them again.
         removeChildren(r);
         int pos = r + 1;
-        for (const prototypes::Record& record : records) {
-            t.AddItem(QString(), pos);
-            t.SetTextMatrix(pos, 0, prototypes::HeaderNodeText(record));
-            t.SetIsSubtotal(pos, true);
-            t.SetRowOutlineLevel(pos, level + 1);
-            t.SetRowPicture(pos, imgComputer);
-            t.SetRowData(pos, prototypes::Field(record, 1));
-            ++pos;
-        }
+        for (const prototypes::Record& record : records)
+            addTreeNode(prototypes::HeaderNodeText(record), prototypes::Field(record, 1), imgComputer, level + 1, pos++);
         t.SetRedraw(2);
         for (const prototypes::Record& record : records) {
             appendListRow(l, prototypes::HeaderListCells(record));

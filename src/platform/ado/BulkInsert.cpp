@@ -1,6 +1,7 @@
 #include "platform/ado/BulkInsert.h"
 
 #include "platform/ado/Error.h"
+#include "platform/ado/PostgresReader.h"
 #include "platform/ado/SqliteLockWait.h"
 
 #include <QSqlDriver>
@@ -45,12 +46,12 @@ BulkInsert::BulkInsert(ConnectionPtr connection, const QString& table, const QSt
         throw Error(QStringLiteral("Connessione al database non aperta."));
     if (columns_.isEmpty())
         throw Error(QStringLiteral("Nessuna colonna per l'inserimento in %1.").arg(table_));
-    const QVariant handle = connection_->database().driver()->handle();
     // The driver's handle is driven through the SQLite library we link, when
     // the driver runs on that same library.
-    sqlite_ = sqliteHandleOf(connection_->database());
-    if (!sqlite_ && handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0))
-        postgres_ = *static_cast<PGconn* const*>(handle.constData());
+    const QSqlDatabase db = connection_->database();
+    sqlite_ = sqliteHandleOf(db);
+    if (!sqlite_)
+        postgres_ = postgresConnectionOf(db.driver());
     if (postgres_) {
         rowsPerStatement_ = std::max(rowsPerStatement, 4096);
         copyData_.reserve(1 << 20);

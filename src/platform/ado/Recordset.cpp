@@ -312,7 +312,7 @@ int Recordset::forEachRecord(const RecordSink& sink)
             if (rc == SQLITE_DONE)
                 break;
             if (rc != SQLITE_ROW)
-                throw Error(QStringLiteral("%1\n(%2)").arg(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), Source));
+                throw Error(statementMessage(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), Source));
             for (int i = 0; i < int(columns); ++i) {
                 FieldView& f = fields[size_t(i)];
                 switch (sqlite3_column_type(stmt, i)) {

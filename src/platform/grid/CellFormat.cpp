@@ -3,6 +3,8 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
+#include <type_traits>
 
 #include <cmath>
 
@@ -23,6 +25,39 @@ std::optional<double> parseNumber(const QString& text)
     if (!ok || !std::isfinite(v))
         return std::nullopt;
     return v;
+}
+
+std::optional<double> parseNumber(QAnyStringView text)
+{
+    const std::optional<double> plain = text.visit([](auto v) -> std::optional<double> {
+        if constexpr (std::is_same_v<decltype(v), QLatin1StringView>) {
+            const char* const begin = v.data();
+            const char* const end = begin + v.size();
+            const auto digits = [end](const char* p) {
+                while (p < end && *p >= '0' && *p <= '9')
+                    ++p;
+                return p;
+            };
+            const char* p = begin < end && *begin == '-' ? begin + 1 : begin;
+            const char* q = digits(p);
+            if (q == p)
+                return std::nullopt;
+            if (q < end && *q == '.') {
+                const char* f = q + 1;
+                q = digits(f);
+                if (q == f)
+                    return std::nullopt;
+            }
+            double value = 0;
+            const auto [last, error] = std::from_chars(begin, end, value);
+            if (q != end || error != std::errc{} || last != end || !std::isfinite(value))
+                return std::nullopt;
+            return value;
+        } else {
+            return std::nullopt;
+        }
+    });
+    return plain ? plain : parseNumber(text.toString());
 }
 
 std::optional<QDate> parseDate(const QString& text)

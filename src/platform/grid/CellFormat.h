@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QAnyStringView>
 #include <QString>
 
 #include <optional>
@@ -12,6 +13,9 @@ namespace grid::format {
 // A number written with '.' as decimal point (or ',' when it is the only
 // separator), blanks around it allowed.
 std::optional<double> parseNumber(const QString& text);
+// The same reading of a cell's text, without making a QString of a plain
+// Latin-1 decimal ("-12.50", as a bound price reads).
+std::optional<double> parseNumber(QAnyStringView text);
 
 // A date written YYYY-MM-DD or DD/MM/YYYY, optionally followed by a time.
 std::optional<QDate> parseDate(const QString& text);

@@ -182,6 +182,8 @@ void FlexGrid::truncateCells(Cells& cells, qsizetype count)
 void FlexGrid::setCell(RowRec& rec, int col, QStringView text)
 {
     const qsizetype count = cellCount(rec.cells.get());
+    if (col >= count && text.isEmpty())
+        return; // a cell past the stored ones already reads as empty
     CellBlock* block = rec.cells.get();
     // A stored cell whose new text fits the block's encoding and offsets is
     // rewritten where it lies (a tick set on every row costs no new block).
@@ -938,39 +940,6 @@ int leadingCharacter(QAnyStringView view)
     });
 }
 
-// A plain decimal number ("-12.50", as a bound price reads) without making a
-// QString of it; any other text is left to format::parseNumber.
-std::optional<double> plainNumber(QAnyStringView view)
-{
-    return view.visit([](auto v) -> std::optional<double> {
-        if constexpr (std::is_same_v<decltype(v), QLatin1String>) {
-            const char* const begin = v.data();
-            const char* const end = begin + v.size();
-            const auto digits = [end](const char* p) {
-                while (p < end && *p >= '0' && *p <= '9')
-                    ++p;
-                return p;
-            };
-            const char* p = begin < end && *begin == '-' ? begin + 1 : begin;
-            const char* q = digits(p);
-            if (q == p)
-                return std::nullopt;
-            if (q < end && *q == '.') {
-                const char* f = q + 1;
-                q = digits(f);
-                if (q == f)
-                    return std::nullopt;
-            }
-            double value = 0;
-            if (q != end || std::from_chars(begin, end, value).ptr != end)
-                return std::nullopt;
-            return value;
-        } else {
-            return std::nullopt;
-        }
-    });
-}
-
 SortKey makeKey(QAnyStringView view, bool dateColumn)
 {
     SortKey k;
@@ -984,7 +953,7 @@ SortKey makeKey(QAnyStringView view, bool dateColumn)
         return k;
     }
     if (!dateColumn)
-        if (const auto n = plainNumber(view)) {
+        if (const auto n = format::parseNumber(view)) {
             k.kind = 1;
             k.number = *n;
             return k;
@@ -992,12 +961,6 @@ SortKey makeKey(QAnyStringView view, bool dateColumn)
     const QString text = view.toString();
     if (text.trimmed().isEmpty())
         return k;
-    if (!dateColumn)
-        if (const auto n = format::parseNumber(text)) {
-            k.kind = 1;
-            k.number = *n;
-            return k;
-        }
     if (const auto d = format::parseDate(text)) {
         k.kind = 2;
         k.number = double(d->toJulianDay());
@@ -1550,7 +1513,7 @@ double FlexGrid::Aggregate(int function, int row1, int col1, int row2, int col2)
     double sum = 0;
     for (int r : rows)
         for (int c = std::max(0, std::min(col1, col2)); c <= std::min(Cols() - 1, std::max(col1, col2)); ++c)
-            if (const auto v = format::parseNumber(cellAt(r, c).toString()))
+            if (const auto v = format::parseNumber(cellAt(r, c).view()))
                 sum += *v;
     return sum;
 }
