@@ -9,6 +9,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -74,6 +75,7 @@ struct PoolEntry {
     std::unique_ptr<SqliteLockWait> lockWait;
     const void* reader = nullptr; // see Connection::holdReader
     std::function<void()> finishReader;
+    std::map<QString, QVariantList> sessionFacts; // see Connection::SessionFact
 };
 
 std::map<QString, PoolEntry>& pool()
@@ -398,6 +400,22 @@ void Connection::releaseReader(const void* reader)
 bool Connection::IsPostgres() const
 {
     return handle().driverName() == QLatin1String("QPSQL");
+}
+
+QVariantList Connection::SessionFact(const QString& sql)
+{
+    requireOpen();
+    auto& facts = pool()[poolName_].sessionFacts;
+    if (const auto it = facts.find(sql); it != facts.end())
+        return it->second;
+    QSqlQuery& query = cachedQuery(sql);
+    execBound(query, {}, sql);
+    QVariantList row;
+    if (query.next())
+        for (int i = 0; i < query.record().count(); ++i)
+            row << query.value(i);
+    query.finish();
+    return facts.emplace(sql, row).first->second;
 }
 
 QSqlQuery& Connection::cachedQuery(const QString& sql)

@@ -61,6 +61,9 @@ public:
 
     // A statement prepared once per pooled database and reused afterwards.
     QSqlQuery& cachedQuery(const QString& sql);
+    // The first row of a query whose answer cannot change while the session
+    // lasts (the database's character type, say): asked once per session.
+    QVariantList SessionFact(const QString& sql);
 
     // A recordset that has not yet read all of its result: before the
     // database serves any other statement, finish is called to read the rest,

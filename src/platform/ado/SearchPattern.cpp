@@ -3,7 +3,6 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/Error.h"
 
-#include <QSqlQuery>
 #include <QVariant>
 
 namespace ado::search {
@@ -101,15 +100,12 @@ Dialect dialectOf(Connection& connection)
 {
     if (!connection.IsPostgres())
         return Dialect::Access;
-    const QString sql =
-        QStringLiteral("SELECT datctype, datlocprovider FROM pg_database WHERE datname = current_database()");
-    QSqlQuery& ctype = connection.cachedQuery(sql);
-    execBound(ctype, {}, sql);
-    if (!ctype.next())
+    const QVariantList ctype = connection.SessionFact(
+        QStringLiteral("SELECT datctype, datlocprovider FROM pg_database WHERE datname = current_database()"));
+    if (ctype.size() < 2)
         return Dialect::SqlAsciiCase;
-    const QString name = ctype.value(0).toString().toLower();
-    const bool icu = ctype.value(1).toString() == QLatin1String("i");
-    ctype.finish();
+    const QString name = ctype.at(0).toString().toLower();
+    const bool icu = ctype.at(1).toString() == QLatin1String("i");
     return icu || name.contains(QLatin1String("utf-8")) || name.contains(QLatin1String("utf8")) ? Dialect::Sql
                                                                                                : Dialect::SqlAsciiCase;
 }
