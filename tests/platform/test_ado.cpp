@@ -5,6 +5,7 @@
 #include "platform/ado/Transaction.h"
 #include "shell/Globals.h"
 #include "shell/Varie.h"
+#include "support/PgProxy.h"
 #include "support/Workspace.h"
 #include "testkit/SchemaLoader.h"
 
@@ -242,6 +243,27 @@ TEST_P(Ado, ArticlesHaveTwentyOneColumnsInOrder)
     ASSERT_EQ(rs->FieldCount(), 21);
     for (int i = 0; i < 21; ++i)
         EXPECT_EQ(rs->Fields(i).Name().compare(expected[i], Qt::CaseInsensitive), 0) << i;
+}
+
+// The proxy the broken-connection tests go through: a session through it
+// works as one straight to the server until a cut is armed, and a cut breaks
+// it part-way through a result.
+TEST_P(Ado, AProxiedSessionWorksUntilItIsCut)
+{
+    if (GetParam() != Engine::Postgres)
+        GTEST_SKIP() << "a PostgreSQL session only";
+    PgProxy proxy;
+    ASSERT_TRUE(proxy.IsValid());
+    const PgHostScope through(proxy.host());
+    auto rs = open("SELECT COUNT(*) FROM generate_series(1, 10)");
+    EXPECT_EQ(rs->Fields(0).Value().toInt(), 10);
+    rs->Close();
+    proxy.CutAfterServerBytes(4000);
+    EXPECT_ANY_THROW({
+        auto all = open("SELECT g, repeat('x', ?) FROM generate_series(1, 5000) AS g", {100});
+        all->RecordCount();
+    });
+    EXPECT_TRUE(proxy.HasCut());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Ado, ::testing::ValuesIn(Engines()), EngineName);
