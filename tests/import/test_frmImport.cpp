@@ -259,8 +259,9 @@ TEST_P(ImportWindow, ImportTickedFilesAndRebuildTheColours)
 
 TEST_P(ImportWindow, OverwriteQuestionsAcrossThreePriceLists)
 {
+    ws.Exec("INSERT INTO PRODUTTORI (PRODUTTORE, DESC_PRODUTTORE) VALUES ('AAA', 'Uno'), ('BBB', 'Due'), ('CCC', 'Tre')");
     addPriceList("p1.txt", "AAA", "20260101");
-    addPriceList("p2.txt", "BBB", "20260101");
+    addPriceList("p2.txt", "BBB", "20260215", "000007");
     addPriceList("p3.txt", "CCC", "20260101");
     open();
     showTab(2);
@@ -278,8 +279,13 @@ TEST_P(ImportWindow, OverwriteQuestionsAcrossThreePriceLists)
     ws.ui().answers = {ui::vbYes, ui::vbNo, ui::vbYes};
     w->cmdImport_Click(2);
     ASSERT_EQ(ws.ui().messages.size(), 4u);
+    // Each question says which file, producer and list it is about.
+    const char* about[] = {"File: p1.txt\nProduttore: Uno - AAA\nListino nr 000001 del 01/01/2026",
+                           "File: p2.txt\nProduttore: Due - BBB\nListino nr 000007 del 15/02/2026",
+                           "File: p3.txt\nProduttore: Tre - CCC\nListino nr 000001 del 01/01/2026"};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(ws.ui().messages[size_t(i)].prompt, QString::fromUtf8("ATTENZIONE: Listino già caricato. Sovrascrivere i dati ?"));
+        EXPECT_EQ(ws.ui().messages[size_t(i)].prompt,
+                  QString::fromUtf8("ATTENZIONE: Listino già caricato. Sovrascrivere i dati ?\n\n") + about[i]);
         EXPECT_EQ(ws.ui().messages[size_t(i)].title, "");
     }
     EXPECT_EQ(ws.Scalar("SELECT IdListino FROM ARTICOLI_TEMP_TES WHERE PRODUTTORE = 'BBB'"), before);
