@@ -161,15 +161,40 @@ void requireEffectiveDate(std::string_view header)
 }
 
 // The price list's records aligned and its header dated, before anything is
-// asked or written.
-void requireSoundPriceList(QFile& file)
+// asked or written; returns the header.
+PriceListHeaderRecord requireSoundPriceList(QFile& file)
 {
     requireAlignedRecords(file, ExchangeKind::PriceList);
     RecordWalker walker(file, kPriceListRecordLength);
-    if (walker.Next() && !TrimTrailingBlanks(PriceListHeaderRecord::Producer.In(walker.Record())).empty())
-        requireEffectiveDate(walker.Record());
+    PriceListHeaderRecord header;
+    if (walker.Next()) {
+        header = PriceListHeaderRecord::FromRecord(walker.Record());
+        if (!header.producer.isEmpty())
+            requireEffectiveDate(walker.Record());
+    }
     if (!file.seek(0))
         throw ImportFailure{0, 0, QStringLiteral("lettura del file non riuscita (%1)").arg(file.errorString())};
+    return header;
+}
+
+// An overwrite question followed by what it is about: the file, its
+// producer (name and code, as the lists show a producer) and, for a price
+// list, the list. Several ticked files each ask their own, and each must say
+// which. The name is only a help to the reader: when it cannot be looked
+// up the code stands in its place, and the import says what failed.
+QString aboutFile(const QString& question, const QString& fileName, const QString& producer,
+                  const QString& list = QString())
+{
+    QString name;
+    try {
+        name = GetProducerDescription(producer);
+    } catch (const ado::Error&) {
+    }
+    QString text = question + QStringLiteral("\n\nFile: ") + fileName + QStringLiteral("\nProduttore: ")
+                   + (name.isEmpty() ? producer : name) + QStringLiteral(" - ") + producer;
+    if (!list.isEmpty())
+        text += u'\n' + list;
+    return text;
 }
 
 // A failed batch of articles names its records only when the database
@@ -303,7 +328,10 @@ ImportOutcome ExchangeImporter::importFamilies(bool statistical, const QString& 
                 bool answeredYes = false;
                 if (!settleOverwrite(transaction, connection, producer,
                                      IsFamilyLoaded(producer, index) == QLatin1String("1"), answeredYes,
-                                     [&] { return question_.AskYesNo(FamilyOverwriteQuestion, window_.Caption()); }))
+                                     [&] {
+                                         return question_.AskYesNo(
+                                             aboutFile(FamilyOverwriteQuestion, fileName, producer), window_.Caption());
+                                     }))
                     return declined();
                 DbRecordset->Open();
                 runCommand(deleteSql, {producer});
@@ -353,14 +381,20 @@ ImportOutcome ExchangeImporter::ImportPriceList(const QString& fileName, bool ca
 {
     progress_.SetValue(1.0f);
     QFile file(ImportFolder + fileName);
+    PriceListHeaderRecord fileHeader;
     try {
         if (!file.open(QIODevice::ReadOnly))
             throw ImportFailure{0, 0, QStringLiteral("impossibile aprire il file (%1)").arg(file.errorString())};
-        requireSoundPriceList(file);
+        fileHeader = requireSoundPriceList(file);
     } catch (const ImportFailure& f) {
         return failed(fileName, f);
     }
-    const auto ask = [this] { return question_.AskYesNo(PriceListOverwriteQuestion, QString()); };
+    const auto ask = [&] {
+        return question_.AskYesNo(aboutFile(PriceListOverwriteQuestion, fileName, fileHeader.producer,
+                                            QStringLiteral("Listino nr ") + fileHeader.number + QStringLiteral(" del ")
+                                                + ShownDate(fileHeader.effectiveDate)),
+                                  QString());
+    };
     if (caricato && !ask())
         return declined();
     // A Yes given for the loaded mark the list showed covers what is there

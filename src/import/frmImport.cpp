@@ -796,17 +796,16 @@ void frmImport::ShowProducerDetails(std::int16_t Index)
     details->Parameters = {code};
     details->Open();
 
-    // Values as the database gives them; dates in the Italian form.
+    // Values as the database gives them; dates in the Italian form. The date
+    // columns come as dates from PostgreSQL and as their text from SQLite:
+    // both read DD/MM/YYYY.
     auto text = [&](const char* field) {
         const QVariant v = details->Fields(QString::fromLatin1(field)).Value();
-        if (v.isNull())
-            return QString();
-        if (v.typeId() == QMetaType::QDate)
-            return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-        if (v.typeId() == QMetaType::QDateTime)
-            return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-        return v.toString();
+        if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
+            return ShownDate(v);
+        return v.isNull() ? QString() : v.toString();
     };
+    auto date = [&](const char* field) { return ShownDate(details->Fields(QString::fromLatin1(field)).Value()); };
     QString result;
     const QString crlf = QStringLiteral("\r\n");
     while (!details->Eof()) {
@@ -817,10 +816,10 @@ void frmImport::ShowProducerDetails(std::int16_t Index)
         result += QStringLiteral("MARCHI: ") + text("MARCHI") + crlf;
         result += QStringLiteral("SITO: ") + text("SITO") + crlf;
         result += QStringLiteral("ULTIMO LISTINO CERTIFICATO: ") + text("ULTIMOLISTINO") + crlf;
-        result += QStringLiteral("DECORRENZA: ") + text("decorrenza") + crlf;
+        result += QStringLiteral("DECORRENZA: ") + date("decorrenza") + crlf;
         result += QStringLiteral("DOCUMENTI: ") + text("documenti") + crlf;
-        result += QStringLiteral("DATA ULTIMO LISTINO: ") + text("DATAULTLISTINO") + crlf;
-        result += QStringLiteral("DATA ULTIMA DECORRENZA: ") + text("DATAULTDECORRENZA") + crlf;
+        result += QStringLiteral("DATA ULTIMO LISTINO: ") + date("DATAULTLISTINO") + crlf;
+        result += QStringLiteral("DATA ULTIMA DECORRENZA: ") + date("DATAULTDECORRENZA") + crlf;
         result += QStringLiteral("REFERENTE: ") + text("REFERENTE") + crlf;
         details->MoveNext();
     }

@@ -144,7 +144,8 @@ void Main::MDIForm_Load()
     ImportFolder = GetIni(kSection, QStringLiteral("PATHFILE"));
     FamilyViewMode = wholeNumberOrZero(GetIni(kSection, QStringLiteral("VIS")));
 
-    // A missing icon leaves its button without a picture.
+    // A missing icon leaves its button without a picture; the user is told
+    // once, here, which ones and where they were looked for.
     const std::pair<const char*, const char*> icons[] = {
         {"imm_import", "export txt.ico"},
         {"imm_Art", "assetviewoptions.ico"},
@@ -152,14 +153,25 @@ void Main::MDIForm_Load()
         {"imm_FamStat", "equityasset.ico"},
         {"imm_opt", "setting.ico"},
     };
+    QString iconFolder;
+    QStringList missingIcons;
+    QStringList unreadableIcons;
     for (const auto& [key, file] : icons) {
+        const QString path = ImageFolder + QString::fromLatin1(file);
         QPixmap picture;
         try {
-            picture = ui::services().LoadPicture(ImageFolder + QString::fromLatin1(file));
-        } catch (const ui::Error&) {
+            picture = ui::services().LoadPicture(path);
+        } catch (const ui::Error& e) {
+            const QFileInfo info(path);
+            iconFolder = info.absolutePath();
+            if (info.exists())
+                unreadableIcons << e.message(); // names the file and why
+            else
+                missingIcons << info.fileName();
         }
         ImageList1.Add(QString::fromLatin1(key), picture);
     }
+    reportIconsNotLoaded(iconFolder, missingIcons, unreadableIcons);
 
     Toolbar1->SetImageList(&ImageList1);
     struct ButtonDef {
@@ -186,6 +198,21 @@ void Main::MDIForm_Load()
     }
     Toolbar1->SetVisible(Toolbar1->ButtonAt(Toolbar1->Count()), false);
     MakeToolbarFlat(Toolbar1);
+}
+
+void Main::reportIconsNotLoaded(const QString& folder, const QStringList& missing, const QStringList& unreadable)
+{
+    if (missing.isEmpty() && unreadable.isEmpty())
+        return;
+    QStringList parts;
+    if (!missing.isEmpty())
+        parts << QStringLiteral("Icone della barra degli strumenti non trovate nella cartella \"%1\" "
+                                "(impostazione PATHIMG):\n%2")
+                     .arg(folder, missing.join(u'\n'));
+    if (!unreadable.isEmpty())
+        parts << QStringLiteral("Icone della barra degli strumenti non leggibili:\n") + unreadable.join(u'\n');
+    parts << QStringLiteral("I pulsanti restano senza immagine.");
+    ui::services().MsgBox(parts.join(QStringLiteral("\n\n")), ui::vbExclamation);
 }
 
 void Main::MakeToolbarFlat(ui::Toolbar* toolbar)

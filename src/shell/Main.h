@@ -75,6 +75,8 @@ protected:
 private:
     void buildMenus();
     void MakeToolbarFlat(ui::Toolbar* toolbar);
+    // The toolbar icons that could not be loaded at start, in one message.
+    void reportIconsNotLoaded(const QString& folder, const QStringList& missing, const QStringList& unreadable);
     void ShowTreeGeneric();
     void ShowExplo();
     void unpressAll();

@@ -5,6 +5,7 @@
 #include "platform/ui/CoreServices.h"
 #include "shell/Globals.h"
 
+#include <QDateTime>
 #include <QDir>
 
 QString SettingsFilePath()
@@ -97,6 +98,34 @@ bool CellIsTrue(const QString& text)
     bool ok = false;
     const double v = t.toDouble(&ok);
     return ok && v != 0;
+}
+
+QString ShownDate(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    const QString dayMonthYear = QStringLiteral("dd/MM/yyyy");
+    const auto shown = [&](const QDateTime& dt) {
+        return dt.time() == QTime(0, 0) ? dt.date().toString(dayMonthYear)
+                                        : dt.toString(dayMonthYear + QStringLiteral(" HH:mm:ss"));
+    };
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(dayMonthYear);
+    if (value.typeId() == QMetaType::QDateTime)
+        return shown(value.toDateTime());
+    const QString text = value.toString();
+    QString t = text.trimmed();
+    QDate date;
+    if (t.size() == 8)
+        date = QDate::fromString(t, QStringLiteral("yyyyMMdd"));
+    else if (t.size() == 10)
+        date = QDate::fromString(t, Qt::ISODate);
+    if (date.isValid())
+        return date.toString(dayMonthYear);
+    if (t.size() > 10 && t[10] == u' ')
+        t[10] = u'T';
+    const QDateTime dt = QDateTime::fromString(t, Qt::ISODate);
+    return dt.isValid() && t.size() > 10 && t[4] == u'-' ? shown(dt) : text;
 }
 
 QString GetFolderPart(const QString& path)

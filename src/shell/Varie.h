@@ -3,6 +3,7 @@
 #include "platform/ado/Recordset.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 
@@ -75,6 +76,12 @@ std::int16_t PlaceControl(QWidget* window, QWidget* control, std::int32_t top, s
 
 // The text of path up to and including its last backslash (or slash).
 QString GetFolderPart(const QString& path);
+
+// A date as the program shows it, DD/MM/YYYY (and the time, when there is
+// one other than midnight), whatever form the database gives it in: a date
+// value (PostgreSQL), ISO text YYYY-MM-DD (a SQLite DATE column) or the
+// exchange files' YYYYMMDD. Any other text is shown as it is; Null is empty.
+QString ShownDate(const QVariant& value);
 
 // A grid cell read as a Boolean: "True" (any letter case) or a number other
 // than 0; anything else, an empty cell included, is false.

@@ -183,8 +183,11 @@ TEST_P(ImportWindow, ProducerTabShowsTheGridWithoutScanningTheFolder)
 
 TEST_P(ImportWindow, DetailsOfTheCurrentRowsProducer)
 {
-    ws.Exec("INSERT INTO PRODUTTORI (PRODUTTORE, DESC_PRODUTTORE, sigla, MARCHI, SITO, ULTIMOLISTINO, documenti, REFERENTE) "
-            "VALUES ('ABC', 'Abaco', 'AB', 'ABC, ABX', 'www.abaco.example', '12', 'Schede', 'Rossi')");
+    // The dates come back as dates from one engine and as text from the
+    // other: they read the same either way.
+    ws.Exec("INSERT INTO PRODUTTORI (PRODUTTORE, DESC_PRODUTTORE, sigla, MARCHI, SITO, ULTIMOLISTINO, DECORRENZA, "
+            "documenti, DATAULTLISTINO, DATAULTDECORRENZA, REFERENTE) VALUES ('ABC', 'Abaco', 'AB', 'ABC, ABX', "
+            "'www.abaco.example', '12', '2026-01-01', 'Schede', '2025-12-15', '2026-02-01', 'Rossi')");
     ws.Exec("INSERT INTO PRODUTTORI (PRODUTTORE) VALUES ('XYZ')");
     addFamilies("a.txt", "FAMIGLIE DI SCONTO", "ABC");
     addFamilies("b.txt", "FAMIGLIE DI SCONTO", "XYZ");
@@ -194,14 +197,18 @@ TEST_P(ImportWindow, DetailsOfTheCurrentRowsProducer)
     g.SetRow(g.FindRow("a.txt", 1, 0, true, true));
     EXPECT_EQ(w->rtbDetails[0]->Text(),
               "DATI DA SITO QUIRA\r\nPRODUTTORE: ABC Abaco\r\nSIGLA: AB\r\nMARCHI: ABC, ABX\r\nSITO: www.abaco.example\r\n"
-              "ULTIMO LISTINO CERTIFICATO: 12\r\nDECORRENZA: \r\nDOCUMENTI: Schede\r\nDATA ULTIMO LISTINO: \r\n"
-              "DATA ULTIMA DECORRENZA: \r\nREFERENTE: Rossi\r\n");
+              "ULTIMO LISTINO CERTIFICATO: 12\r\nDECORRENZA: 01/01/2026\r\nDOCUMENTI: Schede\r\n"
+              "DATA ULTIMO LISTINO: 15/12/2025\r\nDATA ULTIMA DECORRENZA: 01/02/2026\r\nREFERENTE: Rossi\r\n");
     g.SetRow(g.FindRow("b.txt", 1, 0, true, true));
     EXPECT_EQ(w->rtbDetails[0]->Text(),
               "DATI DA SITO QUIRA\r\nPRODUTTORE: XYZ \r\nSIGLA: \r\nMARCHI: \r\nSITO: \r\nULTIMO LISTINO CERTIFICATO: \r\n"
               "DECORRENZA: \r\nDOCUMENTI: \r\nDATA ULTIMO LISTINO: \r\nDATA ULTIMA DECORRENZA: \r\nREFERENTE: \r\n");
     g.SetRow(g.FindRow("c.txt", 1, 0, true, true));
     EXPECT_EQ(w->rtbDetails[0]->Text(), "");
+
+    // The producer tab's grid, and so its export, holds the same date text.
+    showTab(3);
+    EXPECT_EQ(w->vsProduttori->grid().TextMatrix(1, 5), "2026-01-01");
 }
 
 TEST_P(ImportWindow, ATabInAFileOrProducerNameStaysInItsCell)
@@ -252,8 +259,9 @@ TEST_P(ImportWindow, ImportTickedFilesAndRebuildTheColours)
 
 TEST_P(ImportWindow, OverwriteQuestionsAcrossThreePriceLists)
 {
+    ws.Exec("INSERT INTO PRODUTTORI (PRODUTTORE, DESC_PRODUTTORE) VALUES ('AAA', 'Uno'), ('BBB', 'Due'), ('CCC', 'Tre')");
     addPriceList("p1.txt", "AAA", "20260101");
-    addPriceList("p2.txt", "BBB", "20260101");
+    addPriceList("p2.txt", "BBB", "20260215", "000007");
     addPriceList("p3.txt", "CCC", "20260101");
     open();
     showTab(2);
@@ -271,8 +279,13 @@ TEST_P(ImportWindow, OverwriteQuestionsAcrossThreePriceLists)
     ws.ui().answers = {ui::vbYes, ui::vbNo, ui::vbYes};
     w->cmdImport_Click(2);
     ASSERT_EQ(ws.ui().messages.size(), 4u);
+    // Each question says which file, producer and list it is about.
+    const char* about[] = {"File: p1.txt\nProduttore: Uno - AAA\nListino nr 000001 del 01/01/2026",
+                           "File: p2.txt\nProduttore: Due - BBB\nListino nr 000007 del 15/02/2026",
+                           "File: p3.txt\nProduttore: Tre - CCC\nListino nr 000001 del 01/01/2026"};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(ws.ui().messages[size_t(i)].prompt, QString::fromUtf8("ATTENZIONE: Listino già caricato. Sovrascrivere i dati ?"));
+        EXPECT_EQ(ws.ui().messages[size_t(i)].prompt,
+                  QString::fromUtf8("ATTENZIONE: Listino già caricato. Sovrascrivere i dati ?\n\n") + about[i]);
         EXPECT_EQ(ws.ui().messages[size_t(i)].title, "");
     }
     EXPECT_EQ(ws.Scalar("SELECT IdListino FROM ARTICOLI_TEMP_TES WHERE PRODUTTORE = 'BBB'"), before);

@@ -87,7 +87,9 @@ TEST_P(Import, LoadedProducerIsReplacedOnYesAndKeptOnNo)
         const ImportOutcome out = imp.ImportDiscountFamilies("sconti.txt", true);
 
         ASSERT_EQ(w.questions.size(), 1u);
-        EXPECT_EQ(w.questions[0].prompt, QString::fromUtf8("C'è già un tracciato caricato per questo produttore. Sovrascrivere?"));
+        // The producer has no name in PRODUTTORI: its code stands for it.
+        EXPECT_EQ(w.questions[0].prompt, QString::fromUtf8("C'è già un tracciato caricato per questo produttore. "
+                                                           "Sovrascrivere?\n\nFile: sconti.txt\nProduttore: ABC - ABC"));
         EXPECT_EQ(w.questions[0].title, "Importazione Listini");
         if (yes) {
             ASSERT_TRUE(out.Imported()) << out.message.toStdString();
@@ -271,7 +273,9 @@ TEST_P(Import, OverwriteReplacesEveryMatchingListAndItsArticles)
         const ImportOutcome out = load(PriceList("ABC", newArticles, "33333333333"), true);
         ASSERT_TRUE(out.Imported()) << out.message.toStdString();
         ASSERT_EQ(w.questions.size(), 1u);
-        EXPECT_EQ(w.questions[0].prompt, QString::fromUtf8("ATTENZIONE: Listino già caricato. Sovrascrivere i dati ?"));
+        EXPECT_EQ(w.questions[0].prompt, QString::fromUtf8("ATTENZIONE: Listino già caricato. Sovrascrivere i dati ?\n\n"
+                                                           "File: l.txt\nProduttore: ABC - ABC\n"
+                                                           "Listino nr 000001 del 01/01/2026"));
         EXPECT_EQ(w.questions[0].title, "");
 
         const auto headers =

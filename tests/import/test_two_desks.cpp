@@ -207,7 +207,7 @@ TEST_P(TwoDesks, FirstLoadOfTheSameListAsksAndReplacesTheOtherDesksCopy)
     ASSERT_TRUE(other.Finish().isEmpty());
     ASSERT_TRUE(out.Imported()) << out.message.toStdString();
     ASSERT_EQ(window.questions.size(), 1u);
-    EXPECT_EQ(window.questions[0].prompt, ExchangeImporter::PriceListOverwriteQuestion);
+    EXPECT_TRUE(window.questions[0].prompt.startsWith(ExchangeImporter::PriceListOverwriteQuestion));
     expectTheFilesListOnce();
 }
 

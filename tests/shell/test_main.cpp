@@ -19,16 +19,9 @@ using namespace vqtest;
 
 namespace {
 
-void copyIcons(Workspace& ws)
-{
-    for (const char* icon : {"export txt.ico", "assetviewoptions.ico", "bondasset.ico", "equityasset.ico", "setting.ico"})
-        QFile::copy(QStringLiteral(VQ_RESOURCES_DIR "/") + icon, ws.imageFolder() + icon);
-}
-
 TEST(MainWindow, MenusAndToolbarAsDesigned)
 {
     Workspace ws;
-    copyIcons(ws);
     Main main;
     EXPECT_EQ(main.windowTitle(), "Import Files");
     EXPECT_EQ(main.MenuCaptions(), QStringList({"Importa", "Liste", "Opzioni", "&Esci"}));
@@ -73,11 +66,39 @@ TEST(MainWindow, StartsWithoutIconsOrSettingsFile)
     Workspace ws;
     QFile::remove(ws.iniPath());
     Main main;
-    ASSERT_EQ(ws.ui().messages.size(), 1u);
+    // Without settings the icons are looked for in the current folder.
+    ASSERT_EQ(ws.ui().messages.size(), 2u);
     EXPECT_TRUE(ws.ui().messages[0].prompt.contains(ws.iniPath()));
+    EXPECT_TRUE(ws.ui().messages[1].prompt.contains(QDir::currentPath()));
     EXPECT_EQ(main.Toolbar1->Count(), 7);
     EXPECT_TRUE(main.Toolbar1->Find("btn_4")->action->icon().isNull());
     EXPECT_EQ(DbFolder, "");
+}
+
+TEST(MainWindow, MissingIconsAreNamedOnceWithTheirFolderAndTheProgramGoesOn)
+{
+    {
+        Workspace ws;
+        QFile::remove(ws.imageFolder() + "export txt.ico");
+        QFile::remove(ws.imageFolder() + "setting.ico");
+        Main main;
+        ASSERT_EQ(ws.ui().messages.size(), 1u);
+        EXPECT_EQ(ws.ui().messages[0].prompt,
+                  QString("Icone della barra degli strumenti non trovate nella cartella \"%1\" (impostazione PATHIMG):\n"
+                          "export txt.ico\nsetting.ico\n\nI pulsanti restano senza immagine.")
+                      .arg(QDir(ws.imageFolder()).absolutePath()));
+        EXPECT_EQ(ws.ui().messages[0].style, ui::vbExclamation);
+        EXPECT_TRUE(main.Toolbar1->Find("btn_4")->action->icon().isNull());
+        EXPECT_FALSE(main.Toolbar1->Find("btn_0")->action->icon().isNull());
+        EXPECT_EQ(main.Toolbar1->Count(), 7);
+    }
+    // An icon that is there but is no picture is named with the reason.
+    Workspace ws;
+    testkit::WriteFile(ws.imageFolder() + "bondasset.ico", "non è un'icona");
+    Main main;
+    ASSERT_EQ(ws.ui().messages.size(), 1u);
+    EXPECT_TRUE(ws.ui().messages[0].prompt.startsWith("Icone della barra degli strumenti non leggibili:\n"));
+    EXPECT_TRUE(ws.ui().messages[0].prompt.contains(ws.imageFolder() + "bondasset.ico"));
 }
 
 TEST(MainWindow, ViewModeSettingReadAtStart)

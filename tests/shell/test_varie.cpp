@@ -102,6 +102,24 @@ TEST(FolderPart, CutsAfterTheLastSeparator)
         EXPECT_EQ(GetFolderPart(path), expected) << path;
 }
 
+TEST(ShownDate, EveryFormTheEnginesGiveReadsTheSame)
+{
+    const std::pair<QVariant, const char*> cases[] = {
+        {QDate(2026, 1, 31), "31/01/2026"},
+        {QStringLiteral("2026-01-31"), "31/01/2026"},
+        {QStringLiteral("20260131"), "31/01/2026"},
+        {QDateTime(QDate(2026, 1, 31), QTime(0, 0)), "31/01/2026"},
+        {QStringLiteral("2026-01-31 00:00:00"), "31/01/2026"},
+        {QStringLiteral("2026-01-31 10:30:00"), "31/01/2026 10:30:00"},
+        {QDateTime(QDate(2026, 1, 31), QTime(10, 30)), "31/01/2026 10:30:00"},
+        {QStringLiteral("20261301"), "20261301"}, // no such month: as it is
+        {QStringLiteral("Schede"), "Schede"},
+        {QVariant(QMetaType::fromType<QDate>()), ""},
+    };
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(ShownDate(value), expected) << value.toString().toStdString();
+}
+
 struct Box : Placeable {
     int l = 0, t = 0, w = 0, h = 0, sw = 0, sh = 0;
     bool visible = true, combo = false;

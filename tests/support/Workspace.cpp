@@ -37,6 +37,8 @@ Workspace::Workspace(Engine engine, bool withDatabase)
     (*fake_)->appPath = root();
     QDir(root()).mkpath(QStringLiteral("import"));
     QDir(root()).mkpath(QStringLiteral("img"));
+    for (const QString& icon : IconFiles())
+        QFile::copy(QStringLiteral(VQ_RESOURCES_DIR "/") + icon, imageFolder() + icon);
 
     if (engine == Engine::Sqlite) {
         dbFileName_ = QStringLiteral("quira.sqlite");
@@ -56,6 +58,14 @@ Workspace::Workspace(Engine engine, bool withDatabase)
     }
     WriteIni({});
     LoadGlobals();
+}
+
+const QStringList& Workspace::IconFiles()
+{
+    static const QStringList files{QStringLiteral("export txt.ico"), QStringLiteral("assetviewoptions.ico"),
+                                   QStringLiteral("bondasset.ico"), QStringLiteral("equityasset.ico"),
+                                   QStringLiteral("setting.ico")};
+    return files;
 }
 
 Workspace::~Workspace()

@@ -25,7 +25,8 @@ std::string EngineName(const ::testing::TestParamInfo<Engine>& info);
 inline void PrintTo(Engine e, std::ostream* os) { *os << (e == Engine::Sqlite ? "Sqlite" : "Postgres"); }
 
 // A temporary program folder: settings file, a fresh database made from db/,
-// an import folder and an image folder; the runtime services replaced by the
+// an import folder and an image folder holding the five toolbar icons; the
+// runtime services replaced by the
 // fake, whose program folder is this folder. The settings are read into the
 // globals as the main window does at start.
 class Workspace
@@ -39,6 +40,7 @@ public:
     QString importFolder() const { return root() + QStringLiteral("/import/"); }
     QString imageFolder() const { return root() + QStringLiteral("/img/"); }
     QString iniPath() const { return root() + QStringLiteral("/LORP.INI"); }
+    static const QStringList& IconFiles();
 
     ui::FakeServices& ui() { return **fake_; }
 
