@@ -227,7 +227,8 @@ void openPooled(const QString& name, const QString& connectionString)
     }
     if (target.engine == ConnectionTarget::Engine::Postgres) {
         const PGconn* conn = postgresConnectionOf(db.driver());
-        if (const QString refusal = postgresVersionRefusal(conn ? PQserverVersion(conn) : 0); !refusal.isEmpty()) {
+        if (const QString refusal = conn ? postgresVersionRefusal(PQserverVersion(conn)) : QString();
+            !refusal.isEmpty()) {
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
             throw Error(refusal);
