@@ -1,7 +1,9 @@
 -- VukQuira database, PostgreSQL edition. The program never runs this script: it
 -- expects the database to exist. Column order is part of the contract (readers
--- take columns by position from "SELECT *"). Names are unquoted, so PostgreSQL
--- keeps them in lower case; the program matches column names ignoring case.
+-- take columns by position from "SELECT *"). Tables and their columns are named
+-- unquoted, so PostgreSQL keeps them in lower case; the program matches column
+-- names ignoring case. Only the view QProduttori2 quotes its column names (see
+-- there). Runs on PostgreSQL 13 and later.
 
 -- One row per loaded price list.
 CREATE TABLE ARTICOLI_TEMP_TES (

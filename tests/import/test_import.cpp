@@ -600,8 +600,8 @@ TEST(ImportWhileLocked, WaitsForAnotherProgramsWriteLock)
 // reconnects.
 TEST(ImportOnALostServer, TheServersReasonAndNoDriverNoise)
 {
-    if (Engines().size() < 2)
-        GTEST_SKIP() << "no PostgreSQL server";
+    if (!PostgresStarted())
+        GTEST_SKIP() << NoPostgresReason();
     Workspace ws(Engine::Postgres);
     // The session ends as the first article is read, inside the import's transaction.
     struct EndingWindow : FakeImportWindow {

@@ -431,6 +431,25 @@ TEST(AdoOpen, ConnectionStringsAreRead)
     EXPECT_TRUE(sql.host.isEmpty());
 }
 
+// A server older than the oldest the program works with is refused when the
+// program connects, by its version; 13 and later pass.
+TEST(AdoOpen, PostgresServersBeforeTheOldestSupportedAreRefused)
+{
+    const struct {
+        int serverVersion;
+        QString refusal;
+    } cases[] = {
+        {90624, "Il server PostgreSQL è della versione 9.6: VukQuira richiede PostgreSQL 13 o successivo."},
+        {120022, "Il server PostgreSQL è della versione 12: VukQuira richiede PostgreSQL 13 o successivo."},
+        {129999, "Il server PostgreSQL è della versione 12: VukQuira richiede PostgreSQL 13 o successivo."},
+        {130000, ""},
+        {130023, ""},
+        {180007, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ado::postgresVersionRefusal(c.serverVersion), c.refusal) << c.serverVersion;
+}
+
 } // namespace
 
 // The server ends a desk's session (a restart, pg_terminate_backend): at most
@@ -438,8 +457,8 @@ TEST(AdoOpen, ConnectionStringsAreRead)
 // arrived before it or arrives during it; the next one works on a new session.
 TEST(AdoOnALostServer, OnlyTheActionThatMeetsTheDropFails)
 {
-    if (Engines().size() < 2)
-        GTEST_SKIP() << "no PostgreSQL server";
+    if (!PostgresStarted())
+        GTEST_SKIP() << NoPostgresReason();
     for (bool waitForTheEnd : {false, true}) {
         SCOPED_TRACE(waitForTheEnd ? "the session ended before the next action" : "the session ends meanwhile");
         Workspace ws(Engine::Postgres);

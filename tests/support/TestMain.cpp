@@ -1,5 +1,6 @@
 // Every test binary runs inside a QApplication on the offscreen platform.
 #include "platform/ado/Connection.h"
+#include "support/Workspace.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    vqtest::SkipPostgresInstancesWithoutServer();
     const int rc = RUN_ALL_TESTS();
     ado::closeAllPooledConnections();
     return rc;

@@ -16,10 +16,44 @@ namespace vqtest {
 
 std::vector<Engine> Engines()
 {
-    std::vector<Engine> engines{Engine::Sqlite};
-    if (qEnvironmentVariable("VQ_TEST_POSTGRES") == QLatin1String("1"))
-        engines.push_back(Engine::Postgres);
-    return engines;
+    return {Engine::Sqlite, Engine::Postgres};
+}
+
+bool PostgresStarted()
+{
+    return qEnvironmentVariable("VQ_TEST_POSTGRES") == QLatin1String("1");
+}
+
+const char* NoPostgresReason()
+{
+    return "no PostgreSQL server: the test script starts one and sets VQ_TEST_POSTGRES=1";
+}
+
+namespace {
+
+void skipWithoutPostgres()
+{
+    GTEST_SKIP() << NoPostgresReason();
+}
+
+// Skips each PostgreSQL instance of a database test (named after its engine,
+// see EngineName) before its fixture is made, when no server was started.
+class PostgresInstanceSkipper : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo& test) override
+    {
+        const std::string name = test.name();
+        const auto slash = name.rfind('/');
+        if (!PostgresStarted() && slash != std::string::npos && name.compare(slash + 1, 8, "Postgres") == 0)
+            skipWithoutPostgres();
+    }
+};
+
+} // namespace
+
+void SkipPostgresInstancesWithoutServer()
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append(new PostgresInstanceSkipper);
 }
 
 std::string EngineName(const ::testing::TestParamInfo<Engine>& info)
@@ -47,6 +81,9 @@ Workspace::Workspace(Engine engine, bool withDatabase)
             if (!err.isEmpty())
                 ADD_FAILURE() << "SQLite database: " << err.toStdString();
         }
+    } else if (!PostgresStarted()) {
+        if (!::testing::Test::IsSkipped())
+            skipWithoutPostgres();
     } else {
         pgName_ = QStringLiteral("vqt_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter++);
         dbFileName_ = pgName_ + QStringLiteral(".sql");

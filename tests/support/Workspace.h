@@ -18,9 +18,15 @@ namespace vqtest {
 
 enum class Engine { Sqlite, Postgres };
 
-// The engines the database tests run on: SQLite always, PostgreSQL when the
-// test script started a server (VQ_TEST_POSTGRES=1).
+// The engines the database tests run on: SQLite and PostgreSQL, both listed
+// whatever the environment, so that ctest's list of tests never depends on
+// where it was made. Each PostgreSQL instance is skipped, with its reason,
+// unless the test script started a server (VQ_TEST_POSTGRES=1).
 std::vector<Engine> Engines();
+bool PostgresStarted();
+const char* NoPostgresReason();
+// Makes the skipping above happen: the test binaries' main calls it once.
+void SkipPostgresInstancesWithoutServer();
 std::string EngineName(const ::testing::TestParamInfo<Engine>& info);
 inline void PrintTo(Engine e, std::ostream* os) { *os << (e == Engine::Sqlite ? "Sqlite" : "Postgres"); }
 

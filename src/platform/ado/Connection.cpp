@@ -226,6 +226,13 @@ void openPooled(const QString& name, const QString& connectionString)
         throw Error(QStringLiteral("Impossibile aprire il database \"%1\": %2").arg(target.database, msg));
     }
     if (target.engine == ConnectionTarget::Engine::Postgres) {
+        const PGconn* conn = postgresConnectionOf(db.driver());
+        if (const QString refusal = conn ? postgresVersionRefusal(PQserverVersion(conn)) : QString();
+            !refusal.isEmpty()) {
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw Error(refusal);
+        }
         // A wait for another desk's locks (its rows, or a lock taken with
         // LockForTransaction) ends after the busy timeout SQLite waits too.
         QSqlQuery setting(db);
@@ -249,6 +256,19 @@ void openPooled(const QString& name, const QString& connectionString)
 }
 
 } // namespace
+
+QString postgresVersionRefusal(int serverVersion)
+{
+    if (serverVersion >= OldestPostgres)
+        return {};
+    // server_version_num: 120022 is 12.22, 90624 is 9.6.24.
+    const QString major = serverVersion >= 100000
+                              ? QString::number(serverVersion / 10000)
+                              : QStringLiteral("%1.%2").arg(serverVersion / 10000).arg(serverVersion / 100 % 100);
+    return QStringLiteral("Il server PostgreSQL è della versione %1: VukQuira richiede PostgreSQL %2 o successivo.")
+        .arg(major)
+        .arg(OldestPostgres / 10000);
+}
 
 QString databaseMessage(const QSqlError& error)
 {
@@ -400,6 +420,12 @@ void Connection::releaseReader(const void* reader)
 bool Connection::IsPostgres() const
 {
     return handle().driverName() == QLatin1String("QPSQL");
+}
+
+int Connection::ServerVersion() const
+{
+    const PGconn* conn = postgresConnectionOf(handle().driver());
+    return conn ? PQserverVersion(conn) : 0;
 }
 
 QVariantList Connection::SessionFact(const QString& sql)

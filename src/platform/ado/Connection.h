@@ -57,6 +57,9 @@ public:
     void LockForTransaction(const QString& name);
 
     bool IsPostgres() const;
+    // The PostgreSQL server's version as its server_version_num (150004 for
+    // 15.4); 0 on SQLite.
+    int ServerVersion() const;
     QSqlDatabase database() const;
 
     // A statement prepared once per pooled database and reused afterwards.
@@ -86,6 +89,13 @@ using ConnectionPtr = std::shared_ptr<Connection>;
 // Closes every pooled database handle (end of program, tests that remove a
 // database). Open Connection objects must not be used afterwards.
 void closeAllPooledConnections();
+
+// The oldest PostgreSQL server the program works with (server_version_num).
+inline constexpr int OldestPostgres = 130000;
+// The message that refuses a PostgreSQL server of this version
+// (server_version_num) when it is opened; empty for a version the program
+// works with.
+QString postgresVersionRefusal(int serverVersion);
 
 // The database's own words for a failed statement or open.
 QString databaseMessage(const QSqlError& error);

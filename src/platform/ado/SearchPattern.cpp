@@ -100,8 +100,12 @@ Dialect dialectOf(Connection& connection)
 {
     if (!connection.IsPostgres())
         return Dialect::Access;
+    // Before PostgreSQL 15 every database's provider is libc ('c'); the
+    // column that names it came with ICU databases.
     const QVariantList ctype = connection.SessionFact(
-        QStringLiteral("SELECT datctype, datlocprovider FROM pg_database WHERE datname = current_database()"));
+        connection.ServerVersion() >= 150000
+            ? QStringLiteral("SELECT datctype, datlocprovider FROM pg_database WHERE datname = current_database()")
+            : QStringLiteral("SELECT datctype, 'c' FROM pg_database WHERE datname = current_database()"));
     if (ctype.size() < 2)
         return Dialect::SqlAsciiCase;
     const QString name = ctype.at(0).toString().toLower();
