@@ -17,7 +17,6 @@
 
 #include <QDate>
 #include <QFile>
-#include <QSet>
 
 #include <functional>
 #include <optional>
@@ -101,9 +100,11 @@ void requireKind(std::string_view header, ExchangeKind expected)
 // the reader stops: a family file at its end marker or at a record without
 // producer; a price list passes over its end markers. The file is left at
 // its start for the reader. Before all of it, record 1 must name the
-// reader's own kind.
-void requireAlignedRecords(QFile& file, ExchangeKind kind)
+// reader's own kind. Returns the producers a family file names, those whose
+// data its import writes; none for a price list.
+QStringList requireAlignedRecords(QFile& file, ExchangeKind kind)
 {
+    QStringList producers;
     const int recordLength = RecordLength(kind);
     const bool family = kind != ExchangeKind::PriceList;
     RecordWalker walker(file, recordLength);
@@ -130,8 +131,14 @@ void requireAlignedRecords(QFile& file, ExchangeKind kind)
             continue;
         // A record the reader would refuse as cut short is refused here, before
         // any question, in the reader's own words.
-        if (family && TrimTrailingBlanks(FamilyRecord::Producer.In(walker.Record())).empty())
-            break;
+        if (family) {
+            // Record 2's producer has its families replaced even when blank.
+            const QString producer = TextField(walker.Record(), FamilyRecord::Producer);
+            if ((n == 2 || !producer.isEmpty()) && !producers.contains(producer))
+                producers << producer;
+            if (producer.isEmpty())
+                break;
+        }
         if (!family && TrimTrailingBlanks(ArticleRecord::Brand.In(walker.Record())).empty())
             continue;
         requireComplete(walker);
@@ -141,6 +148,7 @@ void requireAlignedRecords(QFile& file, ExchangeKind kind)
                             QStringLiteral("lettura del file non riuscita (%1)").arg(walker.ErrorString())};
     if (!file.seek(0))
         throw ImportFailure{0, 0, QStringLiteral("lettura del file non riuscita (%1)").arg(file.errorString())};
+    return producers;
 }
 
 // The effective date identifies the price list (the overwrite and the
@@ -215,14 +223,18 @@ void runCommand(const QString& sql, const QVariantList& values)
     ImportCommandRecordset->Open();
 }
 
-// Begins the file's transaction holding its producer's lock: from here on no
-// other desk writes that producer's data until this transaction ends, so what
-// is read next (is it loaded already? which lists does it replace?) stays
-// true until the commit.
-void beginForProducer(ado::Transaction& transaction, const ado::ConnectionPtr& connection, const QString& producer)
+// Begins the file's transaction holding the locks of its table and of every
+// producer it names, all before anything is read or written: from here on
+// no other desk writes those producers' data or clears the table until this
+// transaction ends, so what is read next (is it loaded already? which lists
+// does it replace?) stays true until the commit. Two files naming the same
+// producers in another order take them in the same order, and so cannot
+// wait for each other half-written.
+void beginForProducers(ado::Transaction& transaction, const ado::ConnectionPtr& connection, const QString& table,
+                       const QStringList& producers)
 {
     transaction.Begin(connection);
-    LockProducers(connection, {producer});
+    LockProducers(connection, table, producers);
 }
 
 // Whether what the file replaces is there now, decided inside the
@@ -230,8 +242,8 @@ void beginForProducer(ado::Transaction& transaction, const ado::ConnectionPtr& c
 // asked with the transaction undone, so that no other desk waits on the
 // answer; after a Yes the transaction begins again and the overwrite covers
 // whatever is there then. False when the answer is No.
-bool settleOverwrite(ado::Transaction& transaction, const ado::ConnectionPtr& connection, const QString& producer,
-                     bool loaded, bool& answeredYes, const std::function<bool()>& ask)
+bool settleOverwrite(ado::Transaction& transaction, const ado::ConnectionPtr& connection, const QString& table,
+                     const QStringList& producers, bool loaded, bool& answeredYes, const std::function<bool()>& ask)
 {
     if (!loaded || answeredYes)
         return true;
@@ -239,7 +251,7 @@ bool settleOverwrite(ado::Transaction& transaction, const ado::ConnectionPtr& co
     if (!ask())
         return false;
     answeredYes = true;
-    beginForProducer(transaction, connection, producer);
+    beginForProducers(transaction, connection, table, producers);
     return true;
 }
 
@@ -299,7 +311,8 @@ ImportOutcome ExchangeImporter::importFamilies(bool statistical, const QString& 
         QFile file(ImportFolder + fileName);
         if (!file.open(QIODevice::ReadOnly))
             throw ImportFailure{0, 0, QStringLiteral("impossibile aprire il file (%1)").arg(file.errorString())};
-        requireAlignedRecords(file, statistical ? ExchangeKind::StatisticalFamilies : ExchangeKind::DiscountFamilies);
+        const QStringList producers =
+            requireAlignedRecords(file, statistical ? ExchangeKind::StatisticalFamilies : ExchangeKind::DiscountFamilies);
         OpenConnection(DbLocation());
         const ado::ConnectionPtr connection = DbConnection;
         NewRecordset(DbRecordset, table);
@@ -309,7 +322,6 @@ ImportOutcome ExchangeImporter::importFamilies(bool statistical, const QString& 
         // they name: importing the file again leaves each once, and that
         // producer's other families, loaded from its own file, stay.
         QString fileProducer;
-        QSet<QString> lockedProducers;
 
         RecordWalker walker(file, kFamilyRecordLength);
         while (walker.Next()) {
@@ -324,9 +336,9 @@ ImportOutcome ExchangeImporter::importFamilies(bool statistical, const QString& 
                 // The question concerns the file's producer, that of record 2.
                 const std::int16_t tab = window_.CurrentTab();
                 const std::int16_t index = (tab == 0 || tab == 1) ? tab : std::int16_t(statistical ? 1 : 0);
-                beginForProducer(transaction, connection, producer);
+                beginForProducers(transaction, connection, table, producers);
                 bool answeredYes = false;
-                if (!settleOverwrite(transaction, connection, producer,
+                if (!settleOverwrite(transaction, connection, table, producers,
                                      IsFamilyLoaded(producer, index) == QLatin1String("1"), answeredYes,
                                      [&] {
                                          return question_.AskYesNo(
@@ -336,7 +348,6 @@ ImportOutcome ExchangeImporter::importFamilies(bool statistical, const QString& 
                 DbRecordset->Open();
                 runCommand(deleteSql, {producer});
                 fileProducer = producer;
-                lockedProducers.insert(producer);
             }
             if (producer.isEmpty())
                 break;
@@ -344,13 +355,12 @@ ImportOutcome ExchangeImporter::importFamilies(bool statistical, const QString& 
             const FamilyRecord family = FamilyRecord::FromRecord(bytes);
             if (family.brand.isEmpty() || family.code.isEmpty())
                 continue;
-            if (producer != fileProducer) {
-                if (!lockedProducers.contains(producer)) {
-                    LockProducers(connection, {producer});
-                    lockedProducers.insert(producer);
-                }
+            // Only producers locked at the start are written: a file changed
+            // since it was first read is refused whole.
+            if (!producers.contains(producer))
+                throw ImportFailure{record, 0, QStringLiteral("il file è stato modificato durante l'importazione")};
+            if (producer != fileProducer)
                 runCommand(deleteOneSql, {family.producer, family.brand, family.code});
-            }
             DbRecordset->AddNew();
             DbRecordset->Fields(QStringLiteral("SIGLA_PRODUTTORE")) = family.producer;
             DbRecordset->Fields(QStringLiteral("MARCA_PRODUTTORE")) = family.brand;
@@ -423,12 +433,13 @@ ImportOutcome ExchangeImporter::ImportPriceList(const QString& fileName, bool ca
                 const PriceListHeaderRecord header = PriceListHeaderRecord::FromRecord(bytes);
                 if (header.producer.isEmpty())
                     throw ImportFailure{1, 0, QStringLiteral("l'intestazione del listino non ha il codice produttore")};
-                beginForProducer(transaction, connection, header.producer);
+                beginForProducers(transaction, connection, QStringLiteral("ARTICOLI_TEMP"), {header.producer});
                 // Loaded as the list's mark tells it, now: another desk may
                 // have loaded the list since the list was drawn.
                 const bool loaded = IsPriceListLoaded(header.producer, header.number, header.effectiveDate, header.vat)
                                     == QLatin1String("1");
-                if (!settleOverwrite(transaction, connection, header.producer, loaded, answeredYes, ask))
+                if (!settleOverwrite(transaction, connection, QStringLiteral("ARTICOLI_TEMP"), {header.producer}, loaded,
+                                     answeredYes, ask))
                     return declined();
                 if (answeredYes) {
                     // Every header found goes, and exactly its articles with it.

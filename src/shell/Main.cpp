@@ -5,6 +5,7 @@
 #include "platform/ui/Services.h"
 #include "shell/Globals.h"
 #include "shell/Guard.h"
+#include "shell/ProducerLock.h"
 #include "shell/ShellWindows.h"
 #include "shell/Varie.h"
 #include "shell/Windows.h"
@@ -333,16 +334,25 @@ void Main::mnuOptLoadListini_Click()
     startSibling(QStringLiteral("Brunvik.exe"));
 }
 
-void Main::clearTables(const QString& question, const QStringList& statements)
+void Main::clearTables(const QString& question, const QString& table, const QStringList& statements)
 {
     if (ui::services().MsgBox(question, ui::vbYesNo) != ui::vbYes)
         return;
-    // All the statements of one clear succeed together or not at all.
-    OpenConnection(DbLocation());
-    ado::Transaction transaction(DbConnection);
-    for (const QString& sql : statements) {
+    // All the statements of one clear succeed together or not at all, and
+    // no import or deletion of another desk runs while they do: each
+    // statement sees the rows as of its own start, so an import committed
+    // between the two would keep its articles and lose its header.
+    ado::Transaction transaction;
+    try {
         OpenConnection(DbLocation());
-        DbConnection->Execute(sql, {}, -1);
+        transaction.Begin(DbConnection);
+        LockTableForClearing(DbConnection, table);
+        for (const QString& sql : statements) {
+            OpenConnection(DbLocation());
+            DbConnection->Execute(sql, {}, -1);
+        }
+    } catch (const ado::Error& e) {
+        throw ado::Error(QString::fromUtf8("Pulizia non eseguita; nessun dato è stato eliminato:\n\n") + e.message());
     }
     transaction.Commit();
     ui::services().MsgBox(QStringLiteral("Operazione terminata con successo"), ui::vbInformation);
@@ -351,19 +361,20 @@ void Main::clearTables(const QString& question, const QStringList& statements)
 void Main::mnuOptClearArt_Click()
 {
     clearTables(QStringLiteral("ATTENZIONE: Si è veramente sicuri di volere eliminare tutti i dati relativi agli articoli ?"),
+                QStringLiteral("ARTICOLI_TEMP"),
                 {QStringLiteral("DELETE FROM ARTICOLI_TEMP"), QStringLiteral("DELETE FROM ARTICOLI_TEMP_TES")});
 }
 
 void Main::mnuOptClearFamSconto_Click()
 {
     clearTables(QStringLiteral("ATTENZIONE: Si è veramente sicuri di volere eliminare tutti i dati relativi alle famiglie di sconto ?"),
-                {QStringLiteral("DELETE FROM FAM_SCONTI")});
+                QStringLiteral("FAM_SCONTI"), {QStringLiteral("DELETE FROM FAM_SCONTI")});
 }
 
 void Main::mnuOptClearFamStat_Click()
 {
     clearTables(QStringLiteral("ATTENZIONE: Si è veramente sicuri di volere eliminare tutti i dati relativi alle famiglie statistiche ?"),
-                {QStringLiteral("DELETE FROM FAM_STATISTICHE")});
+                QStringLiteral("FAM_STATISTICHE"), {QStringLiteral("DELETE FROM FAM_STATISTICHE")});
 }
 
 void Main::mnuExit_Click()

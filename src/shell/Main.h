@@ -81,7 +81,7 @@ private:
     void ShowExplo();
     void unpressAll();
     void openExplorer(const QString& name, const QStringList& closeFirst);
-    void clearTables(const QString& question, const QStringList& statements);
+    void clearTables(const QString& question, const QString& table, const QStringList& statements);
     void startSibling(const QString& fileName);
 
     bool unloading_ = false;

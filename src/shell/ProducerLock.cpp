@@ -9,7 +9,19 @@ QString ProducerLockName(const QString& producer)
     return QStringLiteral("vukquira:produttore:") + producer;
 }
 
-void LockProducers(const ado::ConnectionPtr& connection, QStringList producers)
+QString TableLockName(const QString& table)
+{
+    return QStringLiteral("vukquira:tabella:") + table;
+}
+
+namespace {
+
+void lockTableShared(const ado::ConnectionPtr& connection, const QString& table)
+{
+    connection->LockForTransaction(TableLockName(table), ado::Connection::LockMode::Shared);
+}
+
+void lockSorted(const ado::ConnectionPtr& connection, QStringList producers)
 {
     producers.sort();
     producers.removeDuplicates();
@@ -17,8 +29,23 @@ void LockProducers(const ado::ConnectionPtr& connection, QStringList producers)
         connection->LockForTransaction(ProducerLockName(producer));
 }
 
+} // namespace
+
+void LockProducers(const ado::ConnectionPtr& connection, const QString& table, QStringList producers)
+{
+    lockTableShared(connection, table);
+    lockSorted(connection, std::move(producers));
+}
+
 void LockProducersOfPriceLists(const ado::ConnectionPtr& connection, const QVariantList& idListini)
 {
+    // SQLite's write lock already keeps writers apart: no producer to look up.
+    if (!connection->IsPostgres())
+        return;
+    // The table before the lookup, so that no clear empties it between the
+    // two; taken also without lists, since the deletion removes emptied
+    // headers whatever their producer.
+    lockTableShared(connection, QStringLiteral("ARTICOLI_TEMP"));
     QSet<qint64> seen;
     QVariantList ids;
     for (const QVariant& id : idListini)
@@ -26,8 +53,7 @@ void LockProducersOfPriceLists(const ado::ConnectionPtr& connection, const QVari
             seen.insert(id.toLongLong());
             ids << id;
         }
-    // SQLite's write lock already keeps writers apart: no producer to look up.
-    if (ids.isEmpty() || !connection->IsPostgres())
+    if (ids.isEmpty())
         return;
     QStringList marks;
     for (qsizetype i = 0; i < ids.size(); ++i)
@@ -43,5 +69,10 @@ void LockProducersOfPriceLists(const ado::ConnectionPtr& connection, const QVari
     for (const QVariantList& row : rs.Rows())
         producers << row.value(0).toString();
     rs.Close();
-    LockProducers(connection, producers);
+    lockSorted(connection, producers);
+}
+
+void LockTableForClearing(const ado::ConnectionPtr& connection, const QString& table)
+{
+    connection->LockForTransaction(TableLockName(table));
 }

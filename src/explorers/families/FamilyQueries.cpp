@@ -75,7 +75,7 @@ void FamilyQueries::DeleteFamilies(const std::vector<FamilyRowKey>& keys) const
     QStringList producers;
     for (const FamilyRowKey& k : keys)
         producers << k.SIGLA_PRODUTTORE.toString();
-    LockProducers(connection, producers);
+    LockProducers(connection, table_, producers);
     // The family code first: it is indexed, and a producer's families share
     // their producer.
     const RowDeletion families(table_, {QStringLiteral("CODICE"), QStringLiteral("SIGLA_PRODUTTORE"),

@@ -323,6 +323,15 @@ Error statementError(const QSqlError& error, const QString& sql)
                          .arg(BusyTimeoutMs / 1000)
                          .arg(databaseMessage(error)));
     }
+    if (code == QLatin1String("40P01")) {
+        // The server broke a cycle of waits between this desk and others by
+        // undoing this desk's transaction. Its details (process numbers, lock
+        // keys, a hint to its log) say nothing to the user: its first line is
+        // kept.
+        return Error(QStringLiteral("Questa operazione e quella di un'altra postazione si attendevano a vicenda; "
+                                    "il database ha annullato questa. Riprovare.\n(%1)")
+                         .arg(databaseMessage(error).section(u'\n', 0, 0).trimmed()));
+    }
     const bool rowAtFault = code.size() == 5 ? PostgresRowAtFault(code) : SqliteRowAtFault(code.toInt());
     Error e(statementMessage(databaseMessage(error), sql));
     e.SetRowAtFault(rowAtFault);
@@ -515,7 +524,7 @@ void Connection::BeginTrans()
     ownsTransaction_ = true;
 }
 
-void Connection::LockForTransaction(const QString& name)
+void Connection::LockForTransaction(const QString& name, LockMode mode)
 {
     requireOpen();
     if (!InTransaction())
@@ -524,7 +533,9 @@ void Connection::LockForTransaction(const QString& name)
         return;
     // The server turns the name into the lock's 64-bit key, the same on
     // every desk.
-    const QString sql = QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(?, 0))");
+    const QString sql = mode == LockMode::Shared
+                            ? QStringLiteral("SELECT pg_advisory_xact_lock_shared(hashtextextended(?, 0))")
+                            : QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(?, 0))");
     QSqlQuery& lock = cachedQuery(sql);
     execBound(lock, {name}, sql);
     lock.finish();

@@ -53,8 +53,10 @@ public:
     // transaction, held until it commits or rolls back; another program's
     // transaction naming it waits here, up to BusyTimeoutMs. On SQLite the
     // write lock every transaction takes at its start already serialises
-    // writers, so nothing more is needed there.
-    void LockForTransaction(const QString& name);
+    // writers, so nothing more is needed there. A shared lock waits only for
+    // an exclusive one of the same name, and makes an exclusive one wait.
+    enum class LockMode { Exclusive, Shared };
+    void LockForTransaction(const QString& name, LockMode mode = LockMode::Exclusive);
 
     bool IsPostgres() const;
     // The PostgreSQL server's version as its server_version_num (150004 for
