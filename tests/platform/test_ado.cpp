@@ -266,6 +266,53 @@ TEST_P(Ado, AProxiedSessionWorksUntilItIsCut)
     EXPECT_TRUE(proxy.HasCut());
 }
 
+// A commit the server refused with an answer undid everything; one whose
+// answer never came may have been carried out, and is said to be in doubt.
+// Either way the next action works on a new session.
+TEST_P(Ado, ACommitRefusedIsUndoneAndOneUnansweredIsInDoubt)
+{
+    if (GetParam() != Engine::Postgres)
+        GTEST_SKIP() << "a failed COMMIT on SQLite leaves its journal, which undoes the transaction";
+    ws.Exec("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN IF NEW.CODICE = 'NO' THEN "
+            "RAISE EXCEPTION 'famiglia rifiutata alla conferma'; END IF; RETURN NULL; END $$ LANGUAGE plpgsql");
+    ws.Exec("CREATE CONSTRAINT TRIGGER refuse AFTER INSERT ON FAM_SCONTI DEFERRABLE INITIALLY DEFERRED "
+            "FOR EACH ROW EXECUTE FUNCTION refuse()");
+    PgProxy proxy;
+    ASSERT_TRUE(proxy.IsValid());
+    const PgHostScope through(proxy.host());
+    const auto commitInsert = [](const QString& code) {
+        OpenConnection(DbLocation());
+        ado::Transaction transaction(DbConnection);
+        DbConnection->Execute("INSERT INTO FAM_SCONTI VALUES (?,?,?,?)", {"ABC", "AB1", code, "Uno"});
+        transaction.Commit();
+    };
+
+    try {
+        commitInsert("NO");
+        FAIL() << "committed";
+    } catch (const ado::Error& e) {
+        EXPECT_FALSE(e.OutcomeUnknown()) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("famiglia rifiutata alla conferma")) << e.message().toStdString();
+    }
+    EXPECT_EQ(ws.Count("FAM_SCONTI"), 0);
+
+    proxy.CutAfterClientSends("COMMIT");
+    try {
+        commitInsert("F1");
+        FAIL() << "no error";
+    } catch (const ado::Error& e) {
+        EXPECT_TRUE(e.OutcomeUnknown()) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(
+            "La conferma è stata inviata al database ma la sua risposta non è arrivata: non si sa se l'operazione sia "
+            "stata eseguita.\nIl server del database non risponde, o il collegamento con esso si è interrotto.\n")))
+            << e.message().toStdString();
+    }
+    EXPECT_TRUE(proxy.HasCut());
+    EXPECT_EQ(ws.Count("FAM_SCONTI"), 1) << "the server committed what the program never heard of";
+    commitInsert("F2");
+    EXPECT_EQ(ws.Count("FAM_SCONTI"), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Ado, ::testing::ValuesIn(Engines()), EngineName);
 
 TEST(AdoOpen, MissingSqliteFileIsAnErrorNotANewDatabase)

@@ -65,6 +65,26 @@ void noteIfSessionEnded(const QSqlError& error)
         ++sessionEndsSeen();
 }
 
+// No answer came from the server: libpq's own words about the connection (it
+// broke, or the server stayed silent past the keepalive), which carry no
+// SQLSTATE. The server's refusals always carry one, and SQLite's errors their
+// result code.
+bool answerLost(const QSqlError& error)
+{
+    return error.type() != QSqlError::NoError && error.nativeErrorCode().isEmpty()
+           && !error.databaseText().trimmed().isEmpty();
+}
+
+// The reason to show for a failure: a lost answer is said as such before
+// libpq's words, which alone read as a technical detail.
+QString failureReason(const QSqlError& error)
+{
+    if (answerLost(error))
+        return QStringLiteral("Il server del database non risponde, o il collegamento con esso si è interrotto.\n%1")
+            .arg(databaseMessage(error));
+    return databaseMessage(error);
+}
+
 struct PoolEntry {
     bool inTransaction = false;
     unsigned sessionEndsAtOpen = 0;
@@ -216,6 +236,17 @@ void openPooled(const QString& name, const QString& connectionString)
         db.setHostName(target.host);
         db.setUserName(target.user);
         db.setPassword(target.password);
+        // Over TCP a network that stops carrying anything leaves both ends
+        // open: without these a statement would wait for its answer for
+        // hours. Keepalives probe an idle session and the user timeout ends
+        // one whose data goes unacknowledged, both after about
+        // ServerSilenceTimeoutMs; libpq ignores them on a local socket.
+        const int seconds = ServerSilenceTimeoutMs / 1000;
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=%2;"
+                                            "keepalives_interval=%2;keepalives_count=3;tcp_user_timeout=%3")
+                                 .arg(seconds)
+                                 .arg(seconds / 4)
+                                 .arg(ServerSilenceTimeoutMs));
     }
     if (!db.isValid())
         throw Error(QStringLiteral("Driver di database non disponibile per \"%1\".").arg(target.database));
@@ -304,7 +335,7 @@ Error statementError(const QSqlError& error, const QString& sql)
                          .arg(databaseMessage(error)));
     }
     const bool rowAtFault = code.size() == 5 ? PostgresRowAtFault(code) : SqliteRowAtFault(code.toInt());
-    Error e(statementMessage(databaseMessage(error), sql));
+    Error e(statementMessage(failureReason(error), sql));
     e.SetRowAtFault(rowAtFault);
     return e;
 }
@@ -483,7 +514,7 @@ void Connection::BeginTrans()
         }
     } else if (!db.transaction()) {
         noteIfSessionEnded(db.lastError());
-        throw Error(databaseMessage(db.lastError()));
+        throw Error(failureReason(db.lastError()));
     }
     entry.inTransaction = true;
     ownsTransaction_ = true;
@@ -511,8 +542,25 @@ void Connection::CommitTrans()
     QSqlDatabase db = database();
     countStatement();
     if (!db.commit()) {
-        noteIfSessionEnded(db.lastError());
-        QString msg = databaseMessage(db.lastError());
+        const QSqlError error = db.lastError();
+        noteIfSessionEnded(error);
+        // A refusal the server answered (a serialization failure, a deferred
+        // check) rolled the transaction back. A COMMIT whose answer never
+        // came may have been carried out before the connection failed. On
+        // SQLite a failed COMMIT leaves the rollback journal in place, so
+        // the transaction is undone, now or by the next program to open the
+        // file.
+        const PGconn* conn = postgresConnectionOf(db.driver());
+        const bool outcomeUnknown = conn && (answerLost(error) || PQstatus(conn) != CONNECTION_OK);
+        if (outcomeUnknown) {
+            endTransaction(entry);
+            ownsTransaction_ = false;
+            throw Error(QStringLiteral("La conferma è stata inviata al database ma la sua risposta non è arrivata: "
+                                       "non si sa se l'operazione sia stata eseguita.\n%1")
+                            .arg(failureReason(error)))
+                .SetOutcomeUnknown(true);
+        }
+        QString msg = databaseMessage(error);
         if (!entry.file.isEmpty() && identityOf(entry.file) != entry.identity)
             msg = QStringLiteral("Il database \"%1\" è stato eliminato o sostituito durante l'operazione, che è "
                                  "stata annullata (%2).")
@@ -542,7 +590,7 @@ void Connection::RollbackTrans()
     ownsTransaction_ = false;
     if (!ok) {
         noteIfSessionEnded(db.lastError());
-        throw Error(databaseMessage(db.lastError()));
+        throw Error(failureReason(db.lastError()));
     }
 }
 

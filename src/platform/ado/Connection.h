@@ -17,6 +17,11 @@ namespace ado {
 // transaction on the same rows or the same file) before it gives up.
 inline constexpr int BusyTimeoutMs = 5000;
 
+// How long a PostgreSQL server reached over the network may stay silent (the
+// network carries nothing, both ends still open) before the statement waiting
+// for it fails.
+inline constexpr int ServerSilenceTimeoutMs = 20000;
+
 // The ADO connection subset the program uses. Callers hold it by shared
 // pointer, as ADO object references are held: a recordset keeps its
 // connection alive. Underneath, every Connection with the same connection
