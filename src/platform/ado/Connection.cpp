@@ -259,8 +259,19 @@ void openPooled(const QString& name, const QString& connectionString)
     if (target.engine == ConnectionTarget::Engine::Postgres) {
         // A wait for another desk's locks (its rows, or a lock taken with
         // LockForTransaction) ends after the busy timeout SQLite waits too.
+        // The server watches this desk as the desk watches it: a desk whose
+        // network went silent in the middle of an action has its transaction
+        // rolled back and its locks freed after about ServerSilenceTimeoutMs,
+        // not hours later (the user timeout exists from PostgreSQL 12 on).
+        const int seconds = ServerSilenceTimeoutMs / 1000;
+        QString settings = QStringLiteral("SET lock_timeout = %1; SET tcp_keepalives_idle = %2; "
+                                          "SET tcp_keepalives_interval = %2; SET tcp_keepalives_count = 3")
+                               .arg(BusyTimeoutMs)
+                               .arg(seconds / 4);
+        if (const PGconn* conn = postgresConnectionOf(db.driver()); conn && PQserverVersion(conn) >= 120000)
+            settings += QStringLiteral("; SET tcp_user_timeout = %1").arg(ServerSilenceTimeoutMs);
         QSqlQuery setting(db);
-        if (!setting.exec(QStringLiteral("SET lock_timeout = %1").arg(BusyTimeoutMs))) {
+        if (!setting.exec(settings)) {
             const QString msg = databaseMessage(setting.lastError());
             setting = QSqlQuery();
             db = QSqlDatabase();
