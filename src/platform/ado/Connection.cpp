@@ -79,10 +79,7 @@ bool answerLost(const QSqlError& error)
 // libpq's words, which alone read as a technical detail.
 QString failureReason(const QSqlError& error)
 {
-    if (answerLost(error))
-        return QStringLiteral("Il server del database non risponde, o il collegamento con esso si è interrotto.\n%1")
-            .arg(databaseMessage(error));
-    return databaseMessage(error);
+    return answerLost(error) ? noAnswerMessage(databaseMessage(error)) : databaseMessage(error);
 }
 
 struct PoolEntry {
@@ -291,6 +288,12 @@ void openPooled(const QString& name, const QString& connectionString)
 }
 
 } // namespace
+
+QString noAnswerMessage(const QString& words)
+{
+    return QStringLiteral("Il server del database non risponde, o il collegamento con esso si è interrotto.\n%1")
+        .arg(words);
+}
 
 QString databaseMessage(const QSqlError& error)
 {

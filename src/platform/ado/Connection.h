@@ -95,6 +95,10 @@ void closeAllPooledConnections();
 // The database's own words for a failed statement or open.
 QString databaseMessage(const QSqlError& error);
 
+// A failure where no answer came from the server (the connection broke, or
+// the server stopped answering): says so before libpq's words.
+QString noAnswerMessage(const QString& words);
+
 // The text of a failed statement's message: the database's words, then the
 // start of the statement, cut to a line.
 QString statementMessage(const QString& reason, const QString& sql);
