@@ -1,6 +1,8 @@
 // Imports one exchange file into a database through the program's own
 // importer, answering Yes to any overwrite question; prints the rows written.
 //   vq_import DATABASE FILE
+// Exits with 0 once the file is loaded, 1 when it was not, 2 on wrong
+// arguments and 3 when the database's answer to the commit never came.
 // DATABASE is a SQLite database file, or pg:NAME for the PostgreSQL
 // catalogue NAME reached with libpq's defaults (PGHOST, PGUSER...).
 #include "import/ExchangeFileHeader.h"
@@ -20,6 +22,10 @@
 #include <cstdio>
 
 namespace {
+
+// The exit status when the import's commit went unanswered: whether the file
+// was loaded is not known (1: not loaded, 2: wrong arguments).
+constexpr int kExitInDoubt = 3;
 
 // The settings file lives in a folder of its own: it only names the kind of
 // database.
@@ -136,6 +142,12 @@ int main(int argc, char** argv)
     if (code == 0 && outcome.Failed()) {
         std::fprintf(stderr, "%s\n", qPrintable(outcome.message));
         code = 1;
+    }
+    if (code == 0 && outcome.InDoubt()) {
+        // Not a failure: the rows may be there. Whoever runs the tool must
+        // look before importing again.
+        std::fprintf(stderr, "%s\n", qPrintable(outcome.message));
+        code = kExitInDoubt;
     }
     if (code == 0)
         std::printf("%s: %s, %lld rows written in %.3f s\n", qPrintable(file.fileName()),

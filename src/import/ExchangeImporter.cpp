@@ -51,6 +51,20 @@ ImportOutcome failed(const QString& fileName, const ImportFailure& f)
     return outcome;
 }
 
+// A failure of the database: a row to blame when the database refused its
+// values; an import whose commit went unanswered may have been written.
+ImportOutcome databaseFailure(const QString& fileName, const ado::Error& e, qint64 record)
+{
+    if (!e.OutcomeUnknown())
+        return failed(fileName, ImportFailure{e.RowAtFault() ? record : 0, 0, e.message()});
+    ImportOutcome outcome;
+    outcome.result = ImportOutcome::Result::InDoubt;
+    outcome.message = QStringLiteral("Non si sa se il file \"%1\" sia stato importato: verificare se risulta "
+                                     "caricato prima di importarlo di nuovo.\n%2")
+                          .arg(fileName, e.message());
+    return outcome;
+}
+
 ImportOutcome declined()
 {
     ImportOutcome outcome;
@@ -382,7 +396,7 @@ ImportOutcome ExchangeImporter::importFamilies(bool statistical, const QString& 
         return failed(fileName, f);
     } catch (const ado::Error& e) {
         closeIfOpen(DbRecordset);
-        return failed(fileName, ImportFailure{e.RowAtFault() ? record : 0, 0, e.message()});
+        return databaseFailure(fileName, e, record);
     }
     return outcome;
 }
@@ -529,7 +543,7 @@ ImportOutcome ExchangeImporter::ImportPriceList(const QString& fileName, bool ca
         return failed(fileName, f);
     } catch (const ado::Error& e) {
         closeIfOpen(ImportHeaderRecordset);
-        return failed(fileName, ImportFailure{e.RowAtFault() ? record : 0, 0, e.message()});
+        return databaseFailure(fileName, e, record);
     }
     return outcome;
 }

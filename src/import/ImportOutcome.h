@@ -4,9 +4,11 @@
 
 // How the import of one exchange file ended. A failed import wrote nothing:
 // message names the file, the record where it stopped when there is one, and
-// the reason, in words the window can show as they are.
+// the reason, in words the window can show as they are. An import in doubt
+// sent its commit and heard nothing back: the file may or may not be loaded,
+// and message says so.
 struct ImportOutcome {
-    enum class Result { Imported, Declined, Failed };
+    enum class Result { Imported, Declined, Failed, InDoubt };
 
     Result result = Result::Imported;
     QString message;
@@ -15,4 +17,5 @@ struct ImportOutcome {
     bool Imported() const { return result == Result::Imported; }
     bool Declined() const { return result == Result::Declined; }
     bool Failed() const { return result == Result::Failed; }
+    bool InDoubt() const { return result == Result::InDoubt; }
 };

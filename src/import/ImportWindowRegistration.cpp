@@ -34,7 +34,7 @@ importmenu::ImportWindowAccess importWindowAccess()
         case importmenu::FileKind::StatisticalFamilies: outcome = window->ImportaFileFamStat(name, caricato); break;
         case importmenu::FileKind::PriceList: outcome = window->ImportaFileArt(name, caricato, sizeFile); break;
         }
-        return outcome.Failed() ? outcome.message : QString();
+        return outcome.Failed() || outcome.InDoubt() ? outcome.message : QString();
     };
     a.initializeList = [](QWidget* w, int tab) { static_cast<frmImport*>(w)->InitializeList(tab); };
     return a;

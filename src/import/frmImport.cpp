@@ -643,14 +643,18 @@ void frmImport::InitializeList(std::int32_t iIndex)
 
 namespace {
 
-// A run with failed files names each with its reason, and the files of the
-// same run that did load, so none of them is taken for lost.
-QString importSummary(const QStringList& failures, const QStringList& imported)
+// A run with failed files names each with its reason, then the files whose
+// import went unanswered, and the files of the same run that did load, so
+// none of them is taken for lost.
+QString importSummary(const QStringList& failures, const QStringList& inDoubt, const QStringList& imported)
 {
-    QString text = failures.size() == 1
-                       ? QStringLiteral("Un file non è stato importato:\n\n")
-                       : QStringLiteral("%1 file non sono stati importati:\n\n").arg(failures.size());
-    text += failures.join(QStringLiteral("\n\n"));
+    QString text;
+    if (!failures.isEmpty())
+        text = (failures.size() == 1 ? QStringLiteral("Un file non è stato importato:\n\n")
+                                     : QStringLiteral("%1 file non sono stati importati:\n\n").arg(failures.size()))
+               + failures.join(QStringLiteral("\n\n"));
+    if (!inDoubt.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + inDoubt.join(QStringLiteral("\n\n"));
     if (imported.size() == 1)
         text += QStringLiteral("\n\nIl file \"%1\" è stato importato correttamente.").arg(imported.front());
     else if (!imported.isEmpty())
@@ -669,6 +673,7 @@ void frmImport::cmdImport_Click(std::int16_t Index)
     grid::FlexGrid& g = fgList[size_t(Index)]->grid();
     const int n = g.Rows() - 1;
     QStringList failures;
+    QStringList inDoubt;
     QStringList imported;
     for (int r = 1; r <= n && r < g.Rows(); ++r) {
         // Closed during a yield (the program is ending): no further file is
@@ -690,6 +695,8 @@ void frmImport::cmdImport_Click(std::int16_t Index)
         }
         if (outcome.Failed())
             failures << outcome.message;
+        else if (outcome.InDoubt())
+            inDoubt << outcome.message;
         else if (outcome.Imported())
             imported << fileName;
     }
@@ -699,10 +706,10 @@ void frmImport::cmdImport_Click(std::int16_t Index)
     ui::services().DoEvents();
     if (busy.WindowUnloaded())
         return;
-    if (failures.isEmpty())
+    if (failures.isEmpty() && inDoubt.isEmpty())
         ui::services().MsgBox(QStringLiteral("Operazione terminata con successo"), ui::vbInformation);
     else
-        ui::services().MsgBox(importSummary(failures, imported), ui::vbCritical);
+        ui::services().MsgBox(importSummary(failures, inDoubt, imported), ui::vbCritical);
 }
 
 void frmImport::cmdDelete_Click(std::int16_t Index)

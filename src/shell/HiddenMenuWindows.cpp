@@ -94,7 +94,7 @@ void HiddenImportMenuWindow::Importa_Click()
     if (failures.isEmpty())
         ui::services().MsgBox(QStringLiteral("Operazione terminata con successo"), ui::vbInformation);
     else
-        ui::services().MsgBox(QStringLiteral("Importazione non riuscita; nessun dato di questi file è stato caricato:\n\n")
+        ui::services().MsgBox(QStringLiteral("Importazione non riuscita:\n\n")
                                   + failures.join(QStringLiteral("\n\n")),
                               ui::vbCritical);
     windows::Unload(objectName());

@@ -27,8 +27,9 @@ struct ImportWindowAccess {
     std::function<int(QWidget* importWindow)> currentTab;
     // The file list of a tab; nullptr for a tab without one.
     std::function<grid::FlexGrid*(QWidget* importWindow, int tab)> list;
-    // Imports one file of the import folder; returns why it failed, or the
-    // empty text when it was loaded.
+    // Imports one file of the import folder; returns why it failed (or why
+    // it is not known whether it loaded), or the empty text when it was
+    // loaded.
     std::function<QString(QWidget* importWindow, FileKind kind, const QString& fileName, bool loaded, double size)>
         importFile;
     // Lists the tab's files again (InitializeList).

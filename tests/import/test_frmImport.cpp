@@ -9,6 +9,7 @@
 #include "shell/Globals.h"
 #include "shell/Main.h"
 #include "shell/Windows.h"
+#include "support/PgProxy.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -331,6 +332,39 @@ TEST_P(ImportWindow, TheSummaryNamesEachFailedFileAndTheImportedOnes)
     EXPECT_TRUE(ws.ui().messages[0].prompt.startsWith("Un file non è stato importato:\n\nIl file \"a.txt\""));
     EXPECT_TRUE(ws.ui().messages[0].prompt.endsWith("Il file \"b.txt\" è stato importato correttamente."))
         << ws.ui().messages[0].prompt.toStdString();
+}
+
+// The connection breaks once the first file's commit has gone: the server
+// loaded it, the window heard nothing and says it does not know, never that
+// the database is unchanged; the next file and the list's rebuild work on a
+// new session.
+TEST_P(ImportWindow, AFileWhoseCommitWentUnansweredIsSaidInDoubt)
+{
+    if (GetParam() != Engine::Postgres)
+        GTEST_SKIP() << "a commit goes unanswered over a server session only";
+    addPriceList("a.txt", "ABC", "20260101", "000001", 3);
+    addPriceList("b.txt", "XYZ", "20260101", "000002", 2);
+    open();
+    showTab(2);
+    tick(2, "a.txt");
+    tick(2, "b.txt");
+    PgProxy proxy;
+    ASSERT_TRUE(proxy.IsValid());
+    const PgHostScope through(proxy.host());
+    proxy.CutAfterClientSends("COMMIT");
+    w->cmdImport_Click(2);
+    ASSERT_TRUE(proxy.HasCut());
+    ASSERT_EQ(ws.ui().messages.size(), 1u);
+    EXPECT_EQ(ws.ui().messages[0].style, ui::vbCritical);
+    const QString text = ws.ui().messages[0].prompt;
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8("Non si sa se il file \"a.txt\" sia stato importato: verificare "
+                                                  "se risulta caricato prima di importarlo di nuovo.\n")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("non è stato modificato")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("Il file \"b.txt\" è stato importato correttamente.")) << text.toStdString();
+    EXPECT_EQ(ws.Count("ARTICOLI_TEMP_TES"), 2) << "the server committed a.txt";
+    EXPECT_EQ(ws.Count("ARTICOLI_TEMP"), 5);
+    EXPECT_EQ(column(2, 0).size(), 2) << "the list was built again";
 }
 
 TEST_P(ImportWindow, DeleteAsksAndRemovesTheSelectedFiles)

@@ -4,9 +4,11 @@
 
 #include "import/ExchangeImporter.h"
 #include "shell/Globals.h"
+#include "support/PgProxy.h"
 #include "testkit/SchemaLoader.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -545,6 +547,33 @@ TEST_P(Import, ListsLongerThanSixteenBitsLoadWhole)
     EXPECT_EQ(articleCount(), n);
     EXPECT_EQ(ws.Scalar("SELECT PRODOTTO FROM ARTICOLI_TEMP WHERE ID = (SELECT MAX(ID) FROM ARTICOLI_TEMP)").toString(),
               QStringLiteral("BIG-%1").arg(n - 1));
+}
+
+// The import tool run as a user runs it: when its commit goes unanswered it
+// says so and exits with a status of its own, not that of a file left out.
+TEST_P(Import, TheToolExitsWithItsOwnStatusWhenItsCommitWentUnanswered)
+{
+    if (GetParam() != Engine::Postgres)
+        GTEST_SKIP() << "a commit goes unanswered over a server session only";
+#ifndef VQ_IMPORT_TOOL
+    GTEST_SKIP() << "the tools are not built (VQ_BUILD_BENCH is off)";
+#else
+    const QString file = ws.AddImportFile("listino.txt", PriceList("ABC", 3).Bytes());
+    PgProxy proxy;
+    ASSERT_TRUE(proxy.IsValid());
+    const PgHostScope through(proxy.host());
+    proxy.CutAfterClientSends("COMMIT");
+    QProcess tool;
+    tool.start(QStringLiteral(VQ_IMPORT_TOOL), {"pg:" + ws.dbFileName().chopped(4), file});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    const QString said = QString::fromUtf8(tool.readAllStandardError());
+    EXPECT_TRUE(proxy.HasCut());
+    EXPECT_EQ(tool.exitCode(), 3) << said.toStdString();
+    EXPECT_TRUE(said.startsWith(QString::fromUtf8("Non si sa se il file \"listino.txt\" sia stato importato")))
+        << said.toStdString();
+    EXPECT_EQ(ws.Count("ARTICOLI_TEMP_TES"), 1) << "the server committed";
+    EXPECT_EQ(ws.Count("ARTICOLI_TEMP"), 3);
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Import, ::testing::ValuesIn(vqtest::Engines()), vqtest::EngineName);

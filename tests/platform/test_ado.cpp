@@ -12,14 +12,22 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vqtest;
 
@@ -266,6 +274,53 @@ TEST_P(Ado, AProxiedSessionWorksUntilItIsCut)
     EXPECT_TRUE(proxy.HasCut());
 }
 
+// A commit the server refused with an answer undid everything; one whose
+// answer never came may have been carried out, and is said to be in doubt.
+// Either way the next action works on a new session.
+TEST_P(Ado, ACommitRefusedIsUndoneAndOneUnansweredIsInDoubt)
+{
+    if (GetParam() != Engine::Postgres)
+        GTEST_SKIP() << "a failed COMMIT on SQLite leaves its journal, which undoes the transaction";
+    ws.Exec("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN IF NEW.CODICE = 'NO' THEN "
+            "RAISE EXCEPTION 'famiglia rifiutata alla conferma'; END IF; RETURN NULL; END $$ LANGUAGE plpgsql");
+    ws.Exec("CREATE CONSTRAINT TRIGGER refuse AFTER INSERT ON FAM_SCONTI DEFERRABLE INITIALLY DEFERRED "
+            "FOR EACH ROW EXECUTE FUNCTION refuse()");
+    PgProxy proxy;
+    ASSERT_TRUE(proxy.IsValid());
+    const PgHostScope through(proxy.host());
+    const auto commitInsert = [](const QString& code) {
+        OpenConnection(DbLocation());
+        ado::Transaction transaction(DbConnection);
+        DbConnection->Execute("INSERT INTO FAM_SCONTI VALUES (?,?,?,?)", {"ABC", "AB1", code, "Uno"});
+        transaction.Commit();
+    };
+
+    try {
+        commitInsert("NO");
+        FAIL() << "committed";
+    } catch (const ado::Error& e) {
+        EXPECT_FALSE(e.OutcomeUnknown()) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("famiglia rifiutata alla conferma")) << e.message().toStdString();
+    }
+    EXPECT_EQ(ws.Count("FAM_SCONTI"), 0);
+
+    proxy.CutAfterClientSends("COMMIT");
+    try {
+        commitInsert("F1");
+        FAIL() << "no error";
+    } catch (const ado::Error& e) {
+        EXPECT_TRUE(e.OutcomeUnknown()) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(
+            "La conferma è stata inviata al database ma la sua risposta non è arrivata: non si sa se l'operazione sia "
+            "stata eseguita.\nIl server del database non risponde, o il collegamento con esso si è interrotto.\n")))
+            << e.message().toStdString();
+    }
+    EXPECT_TRUE(proxy.HasCut());
+    EXPECT_EQ(ws.Count("FAM_SCONTI"), 1) << "the server committed what the program never heard of";
+    commitInsert("F2");
+    EXPECT_EQ(ws.Count("FAM_SCONTI"), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Ado, ::testing::ValuesIn(Engines()), EngineName);
 
 TEST(AdoOpen, MissingSqliteFileIsAnErrorNotANewDatabase)
@@ -493,4 +548,125 @@ TEST(AdoOnALostServer, OnlyTheActionThatMeetsTheDropFails)
         }
         EXPECT_EQ(outcomes.mid(1).join(", ").toStdString(), "1, 1") << outcomes.join("\n").toStdString();
     }
+}
+
+namespace {
+
+bool shellSucceeds(const QString& command)
+{
+    const int status = std::system(command.toLocal8Bit().constData());
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A throwaway server listening on 127.0.0.1 inside the test's own network
+// namespace, stopped at the end of the scope.
+class TcpThrowawayServer
+{
+public:
+    explicit TcpThrowawayServer(int port)
+    {
+        QProcess start;
+        start.start(QStringLiteral(VQ_SCRIPTS_DIR "/pg-throwaway"), {QStringLiteral("start"), QString::number(port)});
+        if (!start.waitForFinished(60000) || start.exitCode() != 0) {
+            error_ = QString::fromLocal8Bit(start.readAllStandardError());
+            return;
+        }
+        const QString env = QString::fromLocal8Bit(start.readAllStandardOutput());
+        const qsizetype at = env.indexOf(QStringLiteral("VQ_PG_DIR='"));
+        if (at >= 0)
+            dir_ = env.mid(at + 11).section(u'\'', 0, 0);
+        if (dir_.isEmpty())
+            error_ = env;
+    }
+    ~TcpThrowawayServer()
+    {
+        if (!dir_.isEmpty())
+            QProcess::execute(QStringLiteral(VQ_SCRIPTS_DIR "/pg-throwaway"), {QStringLiteral("stop"), dir_});
+    }
+    TcpThrowawayServer(const TcpThrowawayServer&) = delete;
+    TcpThrowawayServer& operator=(const TcpThrowawayServer&) = delete;
+    const QString& error() const { return error_; }
+
+private:
+    QString dir_;
+    QString error_;
+};
+
+} // namespace
+
+// The network between the desk and the server goes silent in the middle of an
+// action (both ends open, nothing carried). The action fails within about
+// half a minute saying the server does not answer, nothing of it stays, and
+// once the network is back the next action opens a new session and works.
+// The silence is a loopback that drops every packet, inside a network
+// namespace of the test's own: the test runs itself again there.
+TEST(AdoOnASilentNetwork, TheActionFailsWithinTheBoundAndTheNextOneReconnects)
+{
+    const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (qEnvironmentVariable("VQ_SILENT_NETWORK") != QLatin1String("inside")) {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs root for a network namespace and a queueing discipline on its loopback";
+        if (!shellSucceeds(QStringLiteral(
+                "unshare -n sh -c 'ip link set lo up && tc qdisc add dev lo root blackhole' >/dev/null 2>&1")))
+            GTEST_SKIP() << "unshare -n, ip, or tc with the blackhole discipline is not available here";
+        QProcess inside;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VQ_SILENT_NETWORK"), QStringLiteral("inside"));
+        inside.setProcessEnvironment(env);
+        inside.setProcessChannelMode(QProcess::MergedChannels);
+        inside.start(QStringLiteral("unshare"),
+                     {QStringLiteral("-n"), QCoreApplication::applicationFilePath(),
+                      QStringLiteral("--gtest_filter=%1.%2").arg(self->test_suite_name(), self->name())});
+        const bool ended = inside.waitForFinished(100000);
+        if (!ended)
+            inside.kill();
+        const std::string out = inside.readAll().toStdString();
+        ASSERT_TRUE(ended) << out;
+        EXPECT_EQ(inside.exitCode(), 0) << out;
+        EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+        return;
+    }
+
+    ASSERT_TRUE(shellSucceeds(QStringLiteral("ip link set lo up")));
+    constexpr int kPort = 54329;
+    const TcpThrowawayServer server(kPort);
+    ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
+    qputenv("PGHOST", "127.0.0.1");
+    qputenv("PGPORT", QByteArray::number(kPort));
+    qputenv("PGUSER", "postgres");
+    Workspace ws(Engine::Postgres);
+    ws.Exec("INSERT INTO FAM_SCONTI VALUES (?,?,?,?)", {"ABC", "AB1", "F1", "Uno"});
+    const auto deleteFamily = [](int sleepSeconds) {
+        OpenConnection(DbLocation());
+        ado::Transaction transaction(DbConnection);
+        DbConnection->Execute("DELETE FROM FAM_SCONTI WHERE CODICE = ?", {"F1"});
+        if (sleepSeconds > 0)
+            DbConnection->Execute(QStringLiteral("SELECT pg_sleep(%1)").arg(sleepSeconds));
+        transaction.Commit();
+    };
+
+    // Silent from the second second of the action on, while the server works.
+    std::thread silence([] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        shellSucceeds(QStringLiteral("tc qdisc add dev lo root blackhole"));
+    });
+    QElapsedTimer waited;
+    waited.start();
+    QString said;
+    try {
+        deleteFamily(3);
+    } catch (const ado::Error& e) {
+        said = e.message();
+    }
+    const qint64 seconds = waited.elapsed() / 1000;
+    silence.join();
+    ASSERT_TRUE(shellSucceeds(QStringLiteral("tc qdisc del dev lo root")));
+    EXPECT_TRUE(said.startsWith(QString::fromUtf8("Il server del database non risponde"))) << said.toStdString();
+    EXPECT_LE(seconds, 35) << "noticed after " << seconds << " s";
+    std::printf("the silent server was noticed after %lld s\n", static_cast<long long>(seconds));
+
+    EXPECT_EQ(ws.Count("FAM_SCONTI"), 1) << "nothing of the action stays";
+    // The server ended the silent session too, so its lock on the row is gone.
+    deleteFamily(0);
+    EXPECT_EQ(ws.Count("FAM_SCONTI"), 0);
 }

@@ -2,6 +2,7 @@
 
 #include "explorers/pattern/ExplorerLook.h"
 
+#include "platform/ado/Error.h"
 #include "platform/grid/CellFormat.h"
 #include "platform/grid/FlexGridView.h"
 #include "platform/ui/Pictures.h"
@@ -109,7 +110,17 @@ void ExplorerWindow::deleteTickedRows(TickedDeletion steps)
     if (!steps.windowGone)
         steps.windowGone = [this] { return isUnloaded(); };
     pendingRebuild_ = nullptr;
-    if (RunTickedDeletion(steps) == TickedDeletionResult::DeletedNotRebuilt)
+    TickedDeletionResult result;
+    try {
+        result = RunTickedDeletion(steps);
+    } catch (const ado::Error& e) {
+        // What the tree and the list show may be gone: the next click shows
+        // what the database holds.
+        if (e.OutcomeUnknown())
+            pendingRebuild_ = steps.rebuild;
+        throw;
+    }
+    if (result == TickedDeletionResult::DeletedNotRebuilt)
         pendingRebuild_ = steps.rebuild;
 }
 

@@ -218,8 +218,8 @@ protected:
     void guarded(const std::function<void()>& action);
 
     // The list's "Elimina" (RunTickedDeletion). When the deletion was
-    // committed but the tree or the list could not be built again, the next
-    // click on the tree builds them.
+    // committed but the tree or the list could not be built again, or when
+    // its commit went unanswered, the next click on the tree builds them.
     void deleteTickedRows(TickedDeletion steps);
 
     // Places a control in twips; a negative size leaves it as it was (the

@@ -29,6 +29,11 @@ TickedDeletionResult RunTickedDeletion(const TickedDeletion& steps)
     try {
         steps.deleteTaken();
     } catch (const ado::Error& e) {
+        if (e.OutcomeUnknown())
+            throw ado::Error(QString::fromUtf8("Non si sa se l'eliminazione sia stata eseguita:\n\n") + e.message()
+                             + QString::fromUtf8("\n\nFare clic sull'albero per ricaricare l'albero e l'elenco e "
+                                                 "vedere che cosa contiene ora il database."))
+                .SetOutcomeUnknown(true);
         // The database's words alone do not tell the user that the deletion
         // was undone as a whole.
         throw ado::Error(QString::fromUtf8("Eliminazione non riuscita; nessun dato è stato eliminato:\n\n") + e.message());

@@ -31,7 +31,8 @@ enum class TickedDeletionResult {
 };
 
 // The whole click of an explorer's "Elimina". A failed deletion is thrown
-// with a message that says nothing was deleted.
+// with a message that says nothing was deleted; one whose commit went
+// unanswered is thrown marked OutcomeUnknown, with a message that says so.
 TickedDeletionResult RunTickedDeletion(const TickedDeletion& steps);
 
 // The message when nothing is ticked.

@@ -216,7 +216,7 @@ QString postgresError(PGresult* result, pg_conn* connection)
     QString text = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(connection)).trimmed();
     if (text.isEmpty())
         text = QString::fromUtf8(PQerrorMessage(connection)).trimmed();
-    return text;
+    return PQstatus(connection) == CONNECTION_OK ? text : noAnswerMessage(text);
 }
 
 } // namespace

@@ -65,6 +65,23 @@ void noteIfSessionEnded(const QSqlError& error)
         ++sessionEndsSeen();
 }
 
+// No answer came from the server: libpq's own words about the connection (it
+// broke, or the server stayed silent past the keepalive), which carry no
+// SQLSTATE. The server's refusals always carry one, and SQLite's errors their
+// result code.
+bool answerLost(const QSqlError& error)
+{
+    return error.type() != QSqlError::NoError && error.nativeErrorCode().isEmpty()
+           && !error.databaseText().trimmed().isEmpty();
+}
+
+// The reason to show for a failure: a lost answer is said as such before
+// libpq's words, which alone read as a technical detail.
+QString failureReason(const QSqlError& error)
+{
+    return answerLost(error) ? noAnswerMessage(databaseMessage(error)) : databaseMessage(error);
+}
+
 struct PoolEntry {
     bool inTransaction = false;
     unsigned sessionEndsAtOpen = 0;
@@ -216,6 +233,17 @@ void openPooled(const QString& name, const QString& connectionString)
         db.setHostName(target.host);
         db.setUserName(target.user);
         db.setPassword(target.password);
+        // Over TCP a network that stops carrying anything leaves both ends
+        // open: without these a statement would wait for its answer for
+        // hours. Keepalives probe an idle session and the user timeout ends
+        // one whose data goes unacknowledged, both after about
+        // ServerSilenceTimeoutMs; libpq ignores them on a local socket.
+        const int seconds = ServerSilenceTimeoutMs / 1000;
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=%2;"
+                                            "keepalives_interval=%2;keepalives_count=3;tcp_user_timeout=%3")
+                                 .arg(seconds)
+                                 .arg(seconds / 4)
+                                 .arg(ServerSilenceTimeoutMs));
     }
     if (!db.isValid())
         throw Error(QStringLiteral("Driver di database non disponibile per \"%1\".").arg(target.database));
@@ -235,8 +263,19 @@ void openPooled(const QString& name, const QString& connectionString)
         }
         // A wait for another desk's locks (its rows, or a lock taken with
         // LockForTransaction) ends after the busy timeout SQLite waits too.
+        // The server watches this desk as the desk watches it: a desk whose
+        // network went silent in the middle of an action has its transaction
+        // rolled back and its locks freed after about ServerSilenceTimeoutMs,
+        // not hours later.
+        const int seconds = ServerSilenceTimeoutMs / 1000;
+        const QString settings = QStringLiteral("SET lock_timeout = %1; SET tcp_keepalives_idle = %2; "
+                                                "SET tcp_keepalives_interval = %2; SET tcp_keepalives_count = 3; "
+                                                "SET tcp_user_timeout = %3")
+                                     .arg(BusyTimeoutMs)
+                                     .arg(seconds / 4)
+                                     .arg(ServerSilenceTimeoutMs);
         QSqlQuery setting(db);
-        if (!setting.exec(QStringLiteral("SET lock_timeout = %1").arg(BusyTimeoutMs))) {
+        if (!setting.exec(settings)) {
             const QString msg = databaseMessage(setting.lastError());
             setting = QSqlQuery();
             db = QSqlDatabase();
@@ -268,6 +307,12 @@ QString postgresVersionRefusal(int serverVersion)
     return QStringLiteral("Il server PostgreSQL è della versione %1: VukQuira richiede PostgreSQL %2 o successivo.")
         .arg(major)
         .arg(OldestPostgres / 10000);
+}
+
+QString noAnswerMessage(const QString& words)
+{
+    return QStringLiteral("Il server del database non risponde, o il collegamento con esso si è interrotto.\n%1")
+        .arg(words);
 }
 
 QString databaseMessage(const QSqlError& error)
@@ -333,7 +378,7 @@ Error statementError(const QSqlError& error, const QString& sql)
                          .arg(databaseMessage(error).section(u'\n', 0, 0).trimmed()));
     }
     const bool rowAtFault = code.size() == 5 ? PostgresRowAtFault(code) : SqliteRowAtFault(code.toInt());
-    Error e(statementMessage(databaseMessage(error), sql));
+    Error e(statementMessage(failureReason(error), sql));
     e.SetRowAtFault(rowAtFault);
     return e;
 }
@@ -518,7 +563,7 @@ void Connection::BeginTrans()
         }
     } else if (!db.transaction()) {
         noteIfSessionEnded(db.lastError());
-        throw Error(databaseMessage(db.lastError()));
+        throw Error(failureReason(db.lastError()));
     }
     entry.inTransaction = true;
     ownsTransaction_ = true;
@@ -548,8 +593,25 @@ void Connection::CommitTrans()
     QSqlDatabase db = database();
     countStatement();
     if (!db.commit()) {
-        noteIfSessionEnded(db.lastError());
-        QString msg = databaseMessage(db.lastError());
+        const QSqlError error = db.lastError();
+        noteIfSessionEnded(error);
+        // A refusal the server answered (a serialization failure, a deferred
+        // check) rolled the transaction back. A COMMIT whose answer never
+        // came may have been carried out before the connection failed. On
+        // SQLite a failed COMMIT leaves the rollback journal in place, so
+        // the transaction is undone, now or by the next program to open the
+        // file.
+        const PGconn* conn = postgresConnectionOf(db.driver());
+        const bool outcomeUnknown = conn && (answerLost(error) || PQstatus(conn) != CONNECTION_OK);
+        if (outcomeUnknown) {
+            endTransaction(entry);
+            ownsTransaction_ = false;
+            throw Error(QStringLiteral("La conferma è stata inviata al database ma la sua risposta non è arrivata: "
+                                       "non si sa se l'operazione sia stata eseguita.\n%1")
+                            .arg(failureReason(error)))
+                .SetOutcomeUnknown(true);
+        }
+        QString msg = databaseMessage(error);
         if (!entry.file.isEmpty() && identityOf(entry.file) != entry.identity)
             msg = QStringLiteral("Il database \"%1\" è stato eliminato o sostituito durante l'operazione, che è "
                                  "stata annullata (%2).")
@@ -579,7 +641,7 @@ void Connection::RollbackTrans()
     ownsTransaction_ = false;
     if (!ok) {
         noteIfSessionEnded(db.lastError());
-        throw Error(databaseMessage(db.lastError()));
+        throw Error(failureReason(db.lastError()));
     }
 }
 

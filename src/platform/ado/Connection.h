@@ -17,6 +17,11 @@ namespace ado {
 // transaction on the same rows or the same file) before it gives up.
 inline constexpr int BusyTimeoutMs = 5000;
 
+// How long a PostgreSQL server reached over the network may stay silent (the
+// network carries nothing, both ends still open) before the statement waiting
+// for it fails.
+inline constexpr int ServerSilenceTimeoutMs = 20000;
+
 // The ADO connection subset the program uses. Callers hold it by shared
 // pointer, as ADO object references are held: a recordset keeps its
 // connection alive. Underneath, every Connection with the same connection
@@ -101,6 +106,10 @@ QString postgresVersionRefusal(int serverVersion);
 
 // The database's own words for a failed statement or open.
 QString databaseMessage(const QSqlError& error);
+
+// A failure where no answer came from the server (the connection broke, or
+// the server stopped answering): says so before libpq's words.
+QString noAnswerMessage(const QString& words);
 
 // The text of a failed statement's message: the database's words, then the
 // start of the statement, cut to a line.

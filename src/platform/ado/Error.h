@@ -21,8 +21,19 @@ public:
         return *this;
     }
 
+    // A commit was sent and its answer never came (the connection broke or
+    // the server stopped answering): the database may or may not have
+    // carried out the action, and only reading it again tells.
+    bool OutcomeUnknown() const { return outcomeUnknown_; }
+    Error& SetOutcomeUnknown(bool unknown)
+    {
+        outcomeUnknown_ = unknown;
+        return *this;
+    }
+
 private:
     bool rowAtFault_ = false;
+    bool outcomeUnknown_ = false;
 };
 
 // The row-refusal codes of each engine: SQLite's primary result codes and

@@ -6,6 +6,7 @@
 #include "shell/HiddenMenuWindows.h"
 #include "shell/Main.h"
 #include "shell/Windows.h"
+#include "support/PgProxy.h"
 #include "support/Workspace.h"
 
 #include <QApplication>
@@ -448,6 +449,37 @@ TEST_P(FamilyWindow, ADeletionIsAllOrNothing)
     EXPECT_EQ(ws.ui().messages[1].style, ui::vbCritical);
     EXPECT_EQ(ws.ui().ScreenMousePointer(), ui::vbDefault);
     EXPECT_EQ(ws.Count(table()), 3);
+}
+
+// The connection breaks once the commit has gone: the families are gone, the
+// window heard nothing and says so; the next click on the tree rebuilds.
+TEST_P(FamilyWindow, ADeletionWhoseCommitWentUnansweredIsInDoubtAndTheNextClickRebuilds)
+{
+    if (GetParam().engine != Engine::Postgres)
+        GTEST_SKIP() << "a commit goes unanswered over a server session only";
+    families("AAA", 3);
+    families("BBB", 1, "B");
+    open();
+    w->cmdSelectAll_Click();
+    PgProxy proxy;
+    ASSERT_TRUE(proxy.IsValid());
+    const PgHostScope through(proxy.host());
+    proxy.CutAfterClientSends("COMMIT");
+    answerYes();
+    w->cmdDelete->click();
+    ASSERT_TRUE(proxy.HasCut());
+    ASSERT_EQ(ws.ui().messages.size(), 2u);
+    const QString said = ws.ui().messages[1].prompt;
+    EXPECT_TRUE(said.startsWith(QString::fromUtf8("Non si sa se l'eliminazione sia stata eseguita:"))) << said.toStdString();
+    EXPECT_FALSE(said.contains("nessun dato")) << said.toStdString();
+    EXPECT_EQ(ws.ui().ScreenMousePointer(), ui::vbDefault);
+    EXPECT_EQ(ws.Count(table()), 1) << "the server committed";
+    EXPECT_EQ(list().Rows(), 4) << "the list as it was, until the next click";
+
+    tree().Click();
+    EXPECT_EQ(treeRowOf("AAA - AAA"), -1);
+    EXPECT_EQ(column(0).size(), 1);
+    EXPECT_EQ(ws.ui().messages.size(), 2u);
 }
 
 // ---------------------------------------------------------------- popup

@@ -10,6 +10,7 @@
 #include "platform/ui/Twips.h"
 #include "shell/Main.h"
 #include "shell/Windows.h"
+#include "support/PgProxy.h"
 
 #include <QDir>
 #include <QFile>
@@ -444,6 +445,39 @@ TEST_P(PriceActions, ACommittedDeletionIsReportedDoneAndAFailedRebuildSeparately
     select(0);
     EXPECT_EQ(treeTexts(), QStringList({"PRODUTTORE", ".Alfa - ABC", "..Listino nr 000001 del 01/01/2026", "....Uno"}));
     EXPECT_EQ(ws.ui().messages.size(), 3u);
+}
+
+// The connection breaks once the commit has gone: the server deleted, the
+// window heard nothing. It says the outcome is not known, never that nothing
+// was deleted, and the next click on the tree shows what the database holds.
+TEST_P(PriceActions, ADeletionWhoseCommitWentUnansweredIsInDoubtAndTheNextClickRebuilds)
+{
+    if (ws.engine() != Engine::Postgres)
+        GTEST_SKIP() << "a commit goes unanswered over a server session only";
+    arrange();
+    select(kSecondList);
+    w->cmdSelectAll->click();
+    PgProxy proxy;
+    ASSERT_TRUE(proxy.IsValid());
+    const PgHostScope through(proxy.host());
+    proxy.CutAfterClientSends("COMMIT");
+    ws.ui().answers = {ui::vbYes};
+    w->cmdDelete->click();
+    ASSERT_TRUE(proxy.HasCut());
+    ASSERT_EQ(ws.ui().messages.size(), 2u);
+    const QString said = ws.ui().messages[1].prompt;
+    EXPECT_TRUE(said.startsWith(QString::fromUtf8("Non si sa se l'eliminazione sia stata eseguita:"))) << said.toStdString();
+    EXPECT_TRUE(said.endsWith(QString::fromUtf8("Fare clic sull'albero per ricaricare l'albero e l'elenco e vedere "
+                                                "che cosa contiene ora il database.")))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains("nessun dato")) << said.toStdString();
+    EXPECT_EQ(ws.ui().messages[1].style, ui::vbCritical);
+    EXPECT_EQ(ws.ui().ScreenMousePointer(), ui::vbDefault);
+    EXPECT_EQ(allProducts(), QStringList({"K1", "K2", "K3"})) << "the server committed";
+
+    select(0);
+    EXPECT_EQ(treeTexts(), QStringList({"PRODUTTORE", ".Alfa - ABC", "..Listino nr 000001 del 01/01/2026", "....Uno"}));
+    EXPECT_EQ(ws.ui().messages.size(), 2u);
 }
 
 // A refused deletion of many articles: the message names the action and the
