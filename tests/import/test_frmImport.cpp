@@ -250,6 +250,28 @@ TEST_P(ImportWindow, ImportTickedFilesAndRebuildTheColours)
     EXPECT_EQ(ws.ui().prompts(), QStringList({"Operazione terminata con successo"}));
 }
 
+// Files imported stay imported when the list cannot be read again after them:
+// that is said first, the list's failure after it.
+TEST_P(ImportWindow, ACommittedImportIsSaidBeforeAListThatCouldNotBeRefreshed)
+{
+    addFamilies("a.txt", "FAMIGLIE DI SCONTO", "ABC", 3);
+    open();
+    tick(0, "a.txt");
+    // The list's look-up of producer names fails from now on.
+    ws.Exec(ws.engine() == Engine::Postgres ? "DROP TABLE PRODUTTORI CASCADE" : "DROP TABLE PRODUTTORI");
+    ws.ui().messages.clear();
+    w->cmdImport_Click(0);
+    EXPECT_EQ(ws.Count("FAM_SCONTI"), 3);
+    const QStringList prompts = ws.ui().prompts();
+    ASSERT_EQ(prompts.size(), 2) << prompts.join(" / ").toStdString();
+    EXPECT_EQ(prompts[0], "Operazione terminata con successo");
+    EXPECT_TRUE(prompts[1].startsWith(QString::fromUtf8("L'elenco dei file non è stato aggiornato:\n\n")));
+    EXPECT_TRUE(prompts[1].contains("produttori", Qt::CaseInsensitive)) << prompts[1].toStdString();
+    EXPECT_EQ(ws.ui().messages[1].style, ui::vbCritical);
+    EXPECT_EQ(list(0).Rows(), 1);
+    EXPECT_EQ(ws.ui().ScreenMousePointer(), ui::vbDefault);
+}
+
 TEST_P(ImportWindow, OverwriteQuestionsAcrossThreePriceLists)
 {
     addPriceList("p1.txt", "AAA", "20260101");
