@@ -156,10 +156,11 @@ void Recordset::fetch()
     if (fetched_ || mode_ == Mode::Table) {
         return;
     }
-    // Statements with values are prepared once per pooled database and
-    // reused on SQLite: the look-ups run the same few statements for every
-    // listed file. On PostgreSQL they go with libpq, so that the rows come as
-    // the server sends them.
+    // On SQLite, statements with values are prepared on the pooled handle
+    // and reused while it lasts (a handle opened anew prepares them again):
+    // the look-ups run the same few statements for every listed file. On
+    // PostgreSQL they go unprepared with libpq, so that the rows come as the
+    // server sends them.
     QSqlQuery* q = nullptr;
     if (Parameters.isEmpty()) {
         auto own = std::make_unique<QSqlQuery>(ActiveConnection->database());
