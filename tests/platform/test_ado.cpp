@@ -315,7 +315,9 @@ TEST_P(Ado, AResultThatFailsPartWayIsAnErrorWhereverItIsRead)
         EXPECT_THROW(streamed->RecordCount(), ado::Error);
         streamed->Close();
     }
-    // The connection serves the next statement.
+    // The connection serves the next statement, the same one included: its
+    // earlier failure is not taken for this run's.
+    EXPECT_EQ(open(failingQueries().back().sql, {1000})->RecordCount(), 500);
     EXPECT_EQ(open("SELECT COUNT(*) FROM FAM_SCONTI")->Fields(0).Value().toInt(), 0);
 }
 
