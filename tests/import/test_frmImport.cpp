@@ -272,6 +272,25 @@ TEST_P(ImportWindow, ACommittedImportIsSaidBeforeAListThatCouldNotBeRefreshed)
     EXPECT_EQ(ws.ui().ScreenMousePointer(), ui::vbDefault);
 }
 
+// The same for files deleted before the list could be read again.
+TEST_P(ImportWindow, DeletedFilesAreSaidBeforeAListThatCouldNotBeRefreshed)
+{
+    addFamilies("a.txt", "FAMIGLIE DI SCONTO", "ABC");
+    addFamilies("b.txt", "FAMIGLIE DI SCONTO", "XYZ");
+    open();
+    list(0).Select(1, 0, 1, 0);
+    const QString chosen = list(0).TextMatrix(1, 0);
+    ws.Exec(ws.engine() == Engine::Postgres ? "DROP TABLE PRODUTTORI CASCADE" : "DROP TABLE PRODUTTORI");
+    ws.ui().messages.clear();
+    ws.ui().answers = {ui::vbYes};
+    w->cmdDelete_Click(0);
+    EXPECT_FALSE(QFile::exists(ws.importFolder() + chosen));
+    const QStringList prompts = ws.ui().prompts();
+    ASSERT_EQ(prompts.size(), 3) << prompts.join(" / ").toStdString();
+    EXPECT_EQ(prompts[1], "Operazione avvenuta con successo");
+    EXPECT_TRUE(prompts[2].startsWith(QString::fromUtf8("L'elenco dei file non è stato aggiornato:\n\n")));
+}
+
 TEST_P(ImportWindow, OverwriteQuestionsAcrossThreePriceLists)
 {
     addPriceList("p1.txt", "AAA", "20260101");
