@@ -700,16 +700,36 @@ void frmImport::cmdImport_Click(std::int16_t Index)
         else if (outcome.Imported())
             imported << fileName;
     }
-    if (!busy.WindowUnloaded())
-        InitializeList(Index);
+    const QString refreshFailure = refreshListAfterCommand(Index, busy.WindowUnloaded());
     ui::services().SetScreenMousePointer(ui::vbDefault);
     ui::services().DoEvents();
     if (busy.WindowUnloaded())
         return;
+    // What was imported stays imported: it is said first, whatever the list.
     if (failures.isEmpty() && inDoubt.isEmpty())
         ui::services().MsgBox(QStringLiteral("Operazione terminata con successo"), ui::vbInformation);
     else
         ui::services().MsgBox(importSummary(failures, inDoubt, imported), ui::vbCritical);
+    reportListNotRefreshed(refreshFailure);
+}
+
+QString frmImport::refreshListAfterCommand(std::int16_t Index, bool windowGone)
+{
+    if (windowGone)
+        return {};
+    try {
+        InitializeList(Index);
+    } catch (...) {
+        return CurrentExceptionText();
+    }
+    return {};
+}
+
+void frmImport::reportListNotRefreshed(const QString& failure)
+{
+    if (failure.isEmpty())
+        return;
+    ui::services().MsgBox(QStringLiteral("L'elenco dei file non è stato aggiornato:\n\n%1").arg(failure), ui::vbCritical);
 }
 
 void frmImport::cmdDelete_Click(std::int16_t Index)
@@ -736,8 +756,7 @@ void frmImport::cmdDelete_Click(std::int16_t Index)
         if (info.isDir() || !file.remove())
             failures << QStringLiteral("%1: %2").arg(path, info.isDir() ? QStringLiteral("è una cartella") : file.errorString());
     }
-    if (!busy.WindowUnloaded())
-        InitializeList(Index);
+    const QString refreshFailure = refreshListAfterCommand(Index, busy.WindowUnloaded());
     if (busy.WindowUnloaded()) {
         // Nothing more to say over a window that is gone.
     } else if (failures.isEmpty()) {
@@ -746,6 +765,8 @@ void frmImport::cmdDelete_Click(std::int16_t Index)
         ui::services().MsgBox(QStringLiteral("Impossibile eliminare i file seguenti:\n\n") + failures.join(u'\n'),
                               ui::vbCritical);
     }
+    if (!busy.WindowUnloaded())
+        reportListNotRefreshed(refreshFailure);
     ui::services().SetScreenMousePointer(ui::vbDefault);
     ui::services().DoEvents();
 }

@@ -87,6 +87,11 @@ private:
     void centreOnMainWindow();
     void fillShownPage();
     void scheduleFill();
+    // The list again after an import or a deletion of files; what failed,
+    // empty when it was refilled (or the window is gone). The command's own
+    // outcome is said first, then reportListNotRefreshed says this.
+    QString refreshListAfterCommand(std::int16_t Index, bool windowGone);
+    static void reportListNotRefreshed(const QString& failure);
     void InitFileListColumns(std::int32_t& Index);
     void LoadProducersGrid();
     QString IsFamilyLoaded(QString& code, std::int16_t& index);

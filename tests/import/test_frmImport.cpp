@@ -258,6 +258,47 @@ TEST_P(ImportWindow, ImportTickedFilesAndRebuildTheColours)
     EXPECT_EQ(ws.ui().prompts(), QStringList({"Operazione terminata con successo"}));
 }
 
+// Files imported stay imported when the list cannot be read again after them:
+// that is said first, the list's failure after it.
+TEST_P(ImportWindow, ACommittedImportIsSaidBeforeAListThatCouldNotBeRefreshed)
+{
+    addFamilies("a.txt", "FAMIGLIE DI SCONTO", "ABC", 3);
+    open();
+    tick(0, "a.txt");
+    // The list's look-up of producer names fails from now on.
+    ws.Exec(ws.engine() == Engine::Postgres ? "DROP TABLE PRODUTTORI CASCADE" : "DROP TABLE PRODUTTORI");
+    ws.ui().messages.clear();
+    w->cmdImport_Click(0);
+    EXPECT_EQ(ws.Count("FAM_SCONTI"), 3);
+    const QStringList prompts = ws.ui().prompts();
+    ASSERT_EQ(prompts.size(), 2) << prompts.join(" / ").toStdString();
+    EXPECT_EQ(prompts[0], "Operazione terminata con successo");
+    EXPECT_TRUE(prompts[1].startsWith(QString::fromUtf8("L'elenco dei file non è stato aggiornato:\n\n")));
+    EXPECT_TRUE(prompts[1].contains("produttori", Qt::CaseInsensitive)) << prompts[1].toStdString();
+    EXPECT_EQ(ws.ui().messages[1].style, ui::vbCritical);
+    EXPECT_EQ(list(0).Rows(), 1);
+    EXPECT_EQ(ws.ui().ScreenMousePointer(), ui::vbDefault);
+}
+
+// The same for files deleted before the list could be read again.
+TEST_P(ImportWindow, DeletedFilesAreSaidBeforeAListThatCouldNotBeRefreshed)
+{
+    addFamilies("a.txt", "FAMIGLIE DI SCONTO", "ABC");
+    addFamilies("b.txt", "FAMIGLIE DI SCONTO", "XYZ");
+    open();
+    list(0).Select(1, 0, 1, 0);
+    const QString chosen = list(0).TextMatrix(1, 0);
+    ws.Exec(ws.engine() == Engine::Postgres ? "DROP TABLE PRODUTTORI CASCADE" : "DROP TABLE PRODUTTORI");
+    ws.ui().messages.clear();
+    ws.ui().answers = {ui::vbYes};
+    w->cmdDelete_Click(0);
+    EXPECT_FALSE(QFile::exists(ws.importFolder() + chosen));
+    const QStringList prompts = ws.ui().prompts();
+    ASSERT_EQ(prompts.size(), 3) << prompts.join(" / ").toStdString();
+    EXPECT_EQ(prompts[1], "Operazione avvenuta con successo");
+    EXPECT_TRUE(prompts[2].startsWith(QString::fromUtf8("L'elenco dei file non è stato aggiornato:\n\n")));
+}
+
 TEST_P(ImportWindow, OverwriteQuestionsAcrossThreePriceLists)
 {
     ws.Exec("INSERT INTO PRODUTTORI (PRODUTTORE, DESC_PRODUTTORE) VALUES ('AAA', 'Uno'), ('BBB', 'Due'), ('CCC', 'Tre')");

@@ -319,6 +319,100 @@ TEST_P(Ado, ACommitRefusedIsUndoneAndOneUnansweredIsInDoubt)
     EXPECT_EQ(ws.Count("FAM_SCONTI"), 1) << "the server committed what the program never heard of";
     commitInsert("F2");
     EXPECT_EQ(ws.Count("FAM_SCONTI"), 2);
+namespace {
+
+// 500 rows, of which row 300 fails on both engines (the absolute value of the
+// smallest 64-bit integer does not exist): the rows before it come first.
+const char* const kFailsAtRow300 =
+    "WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM s WHERE g < 500) "
+    "SELECT g, abs(CASE WHEN g = %1 THEN -9223372036854775807 - 1 ELSE g END) AS v FROM s";
+
+// The same statement read through each path: without values (the driver's
+// own query) and with values (bound; on PostgreSQL read with libpq).
+struct FailingQuery {
+    const char* name;
+    QString sql;
+    QVariantList values;
+};
+std::vector<FailingQuery> failingQueries()
+{
+    return {{"without values", QString::fromLatin1(kFailsAtRow300).arg(300), {}},
+            {"with values", QString::fromLatin1(kFailsAtRow300).arg("?"), {300}}};
+}
+
+} // namespace
+
+// A result that ends in an error is that error however it is read, and
+// again at every later read: never the rows before it as a whole result.
+TEST_P(Ado, AResultThatFailsPartWayIsAnErrorWhereverItIsRead)
+{
+    for (const FailingQuery& q : failingQueries()) {
+        SCOPED_TRACE(q.name);
+        auto walked = open(q.sql, q.values);
+        int rows = 0;
+        EXPECT_THROW(
+            {
+                for (; !walked->Eof(); walked->MoveNext())
+                    ++rows;
+            },
+            ado::Error);
+        EXPECT_EQ(rows, 299);
+        EXPECT_THROW(walked->RecordCount(), ado::Error);
+        EXPECT_THROW(walked->Eof(), ado::Error);
+        walked->Close();
+
+        auto streamed = open(q.sql, q.values);
+        int handed = 0;
+        EXPECT_THROW(streamed->forEachRecord([&](const ado::FieldView*) { ++handed; }), ado::Error);
+        EXPECT_EQ(handed, 299);
+        EXPECT_THROW(streamed->RecordCount(), ado::Error);
+        streamed->Close();
+    }
+    // The connection serves the next statement, the same one included: its
+    // earlier failure is not taken for this run's.
+    EXPECT_EQ(open(failingQueries().back().sql, {1000})->RecordCount(), 500);
+    EXPECT_EQ(open("SELECT COUNT(*) FROM FAM_SCONTI")->Fields(0).Value().toInt(), 0);
+}
+
+// A half-read result read to its end because another statement runs: its
+// failure is its own, kept for its next read; the other statement goes on.
+TEST_P(Ado, AHalfReadResultThatFailsWhenSettledKeepsItsOwnError)
+{
+    for (const FailingQuery& q : failingQueries()) {
+        SCOPED_TRACE(q.name);
+        auto first = open(q.sql, q.values);
+        first->MoveFirst();
+        EXPECT_EQ(first->Fields(0).Value().toInt(), 1);
+        auto other = open("SELECT COUNT(*) FROM FAM_SCONTI WHERE SIGLA_PRODUTTORE = ?", {"ABC"});
+        EXPECT_EQ(other->Fields(0).Value().toInt(), 0);
+        try {
+            first->RecordCount();
+            FAIL() << "the first result read as whole";
+        } catch (const ado::Error& e) {
+            EXPECT_TRUE(e.message().contains("WITH RECURSIVE")) << e.message().toStdString();
+        }
+        EXPECT_THROW(first->Eof(), ado::Error);
+    }
+}
+
+// A session cut part-way through a result, on either reading path.
+TEST_P(Ado, AResultCutByABrokenConnectionIsAnError)
+{
+    if (GetParam() != Engine::Postgres)
+        GTEST_SKIP() << "a PostgreSQL session only";
+    const QString sql = "SELECT g, repeat('x', 100) FROM generate_series(1, 5000) AS g WHERE g > %1";
+    for (const bool withValues : {false, true}) {
+        SCOPED_TRACE(withValues ? "with values" : "without values");
+        PgProxy proxy;
+        ASSERT_TRUE(proxy.IsValid());
+        const PgHostScope through(proxy.host());
+        auto rs = withValues ? open(sql.arg("?"), {0}) : open(sql.arg(0));
+        proxy.CutAfterServerBytes(20000);
+        EXPECT_THROW(rs->RecordCount(), ado::Error);
+        EXPECT_TRUE(proxy.HasCut());
+        EXPECT_THROW(rs->RecordCount(), ado::Error);
+        EXPECT_THROW(rs->Eof(), ado::Error);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Ado, ::testing::ValuesIn(Engines()), EngineName);

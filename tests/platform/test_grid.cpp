@@ -3,6 +3,7 @@
 #include "platform/grid/FlexGridView.h"
 #include "platform/ui/Twips.h"
 #include "shell/Varie.h"
+#include "platform/ado/Error.h"
 #include "support/Workspace.h"
 
 #include <QApplication>
@@ -760,6 +761,30 @@ TEST_P(GridBinding, ALargeResultStreamsIntoTheRowsAndItsLastFieldsIntoRowData)
     EXPECT_EQ(rs->RecordCount(), n);
     rs->MoveLast();
     EXPECT_EQ(rs->Fields("DESCRIZIONE").Value().toString(), "Art 300");
+}
+
+// A result that fails part-way binds no rows: the header row alone, and the
+// failure goes to the caller.
+TEST_P(GridBinding, AResultThatFailsPartWayLeavesTheHeaderRowAlone)
+{
+    Workspace ws(GetParam());
+    OpenConnection(DbLocation());
+    ado::RecordsetPtr rs;
+    // Row 300 of 500 asks for the absolute value of the smallest 64-bit integer.
+    NewRecordset(rs, "WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM s WHERE g < 500) "
+                     "SELECT g, abs(CASE WHEN g = ? THEN -9223372036854775807 - 1 ELSE g END) AS v FROM s");
+    rs->Parameters = {300};
+    rs->Open();
+
+    FlexGrid g;
+    makeList(g, 2, {"old", "layout"}, {"x\ty"});
+    g.SetRow(1);
+    EXPECT_THROW(g.SetDataSource(rs), ado::Error);
+    EXPECT_EQ(g.Rows(), 1);
+    EXPECT_EQ(g.FixedRows(), 1);
+    EXPECT_EQ(g.Row(), -1);
+    EXPECT_EQ(g.SelectedRows(), 0);
+    EXPECT_THROW(rs->RecordCount(), ado::Error) << "the recordset keeps its failure";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, GridBinding, ::testing::ValuesIn(Engines()), EngineName);

@@ -190,6 +190,11 @@ void FamilyExplorer::reportListFailure(const QString& producer, const QString& r
 
 void FamilyExplorer::ShowFamilies()
 {
+    showFamilies(true);
+}
+
+void FamilyExplorer::showFamilies(bool reportFailure)
+{
     grid::FlexGrid& t = tree();
     grid::FlexGrid& l = list();
     if (t.RowSel() <= 0 && t.Rows() > 1)
@@ -204,6 +209,8 @@ void FamilyExplorer::ShowFamilies()
     try {
         rows = queries_.Families(code);
     } catch (...) {
+        if (!reportFailure)
+            throw;
         reportListFailure(trimmedRight(code), CurrentExceptionText());
         return;
     }
@@ -288,7 +295,8 @@ void FamilyExplorer::cmdDelete_Click()
     steps.rebuild = [this] {
         InitControls();
         ShowFirstLevel();
-        ShowFamilies();
+        // A list that cannot be read is said after the deletion is.
+        showFamilies(false);
     };
     deleteTickedRows(std::move(steps));
 }

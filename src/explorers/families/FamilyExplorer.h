@@ -73,6 +73,10 @@ protected:
 private:
     void wireFamilyHandlers();
     void reportListFailure(const QString& producer, const QString& reason);
+    // ShowFamilies; a list that cannot be read is reported here, or, when
+    // the caller says what failed itself (a rebuild after a deletion),
+    // thrown to it.
+    void showFamilies(bool reportFailure);
 
     families::FamilyQueries queries_;
 };

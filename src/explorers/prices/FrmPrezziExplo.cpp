@@ -387,9 +387,17 @@ int FrmPrezziExplo::bindArticles(const ado::RecordsetPtr& articles)
     grid::FlexGrid& l = list();
     // Every row takes its own key from the result's key columns as it is
     // read; those columns are never shown.
-    l.SetDataSource(articles, prices::ArticleListQuery::KeyColumn, [](const ado::FieldView* fields, int count) {
-        return QVariant::fromValue(prices::ArticleListQuery::KeyOfFields(fields, count));
-    });
+    try {
+        l.SetDataSource(articles, prices::ArticleListQuery::KeyColumn, [](const ado::FieldView* fields, int count) {
+            return QVariant::fromValue(prices::ArticleListQuery::KeyOfFields(fields, count));
+        });
+    } catch (...) {
+        // A result cut short leaves the list as any failed fill does: its
+        // headings alone, no count.
+        l.SetDataSource(nullptr);
+        InitArticleListColumns();
+        throw;
+    }
     const int rows = l.Rows();
     applyArticleColumns();
     // The rows are the list's own now: the result goes, and its memory with it.

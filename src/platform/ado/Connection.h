@@ -77,8 +77,11 @@ public:
 
     // A recordset that has not yet read all of its result: before the
     // database serves any other statement, finish is called to read the rest,
-    // so a result left half-read never loses rows to the next statement. One
-    // reader per pooled database; a new one finishes the one before.
+    // so a result left half-read never loses rows to the next statement. When
+    // its rest fails, finish keeps the error on that recordset, whose next
+    // read throws it; the statement that made it read goes on and fails only
+    // of its own failure. One reader per pooled database; a new one finishes
+    // the one before.
     void holdReader(const void* reader, std::function<void()> finish);
     void releaseReader(const void* reader);
 

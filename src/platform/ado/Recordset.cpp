@@ -105,6 +105,7 @@ void Recordset::Open()
     position_ = 0;
     fetched_ = false;
     stopReading();
+    failure_.reset();
     adding_ = false;
     keyColumn_.clear();
     table_.clear();
@@ -150,13 +151,16 @@ Recordset::~Recordset()
 void Recordset::fetch()
 {
     requireOpen();
+    if (failure_)
+        throw *failure_;
     if (fetched_ || mode_ == Mode::Table) {
         return;
     }
-    // Statements with values are prepared once per database and reused: the
-    // look-ups run the same few statements for every listed file. On
-    // PostgreSQL they go with libpq, so that the rows come as the server
-    // sends them.
+    // On SQLite, statements with values are prepared on the pooled handle
+    // and reused while it lasts (a handle opened anew prepares them again):
+    // the look-ups run the same few statements for every listed file. On
+    // PostgreSQL they go unprepared with libpq, so that the rows come as the
+    // server sends them.
     QSqlQuery* q = nullptr;
     if (Parameters.isEmpty()) {
         auto own = std::make_unique<QSqlQuery>(ActiveConnection->database());
@@ -187,14 +191,38 @@ void Recordset::fetch()
     readingOn_ = ActiveConnection;
     readUpTo(kReadAtOpen - 1);
     if (live_ || reader_)
-        readingOn_->holdReader(this, [this] { readRest(); });
+        readingOn_->holdReader(this, [this] {
+            // Read to its end because another statement runs: an error met
+            // on the way is this result's, kept for its next read; the other
+            // statement goes on.
+            try {
+                readRest();
+            } catch (const Error&) {
+            }
+        });
+}
+
+const Error& Recordset::failWith(const Error& error)
+{
+    failure_ = error;
+    stopReading();
+    return *failure_;
 }
 
 bool Recordset::readRow()
 {
     if (!live_ && !reader_)
         return false;
-    if (!(reader_ ? reader_->next() : live_->next())) {
+    bool more = false;
+    try {
+        more = reader_ ? reader_->next() : live_->next();
+    } catch (const Error& e) {
+        throw failWith(e);
+    }
+    if (!more) {
+        // Qt's drivers end the rows with false on an error too.
+        if (live_ && live_->lastError().isValid())
+            throw failWith(statementError(live_->lastError(), Source));
         stopReading();
         return false;
     }
@@ -280,6 +308,18 @@ PGconn* postgresRowByRow(const QSqlQuery& query)
 } // namespace
 
 int Recordset::forEachRecord(const RecordSink& sink)
+{
+    try {
+        return streamRecords(sink);
+    } catch (const Error& e) {
+        // A result cut short is no result: its next read throws the same.
+        if (!failure_)
+            failure_ = e;
+        throw;
+    }
+}
+
+int Recordset::streamRecords(const RecordSink& sink)
 {
     fetch();
     const qsizetype columns = names_.size();
@@ -388,6 +428,8 @@ int Recordset::forEachRecord(const RecordSink& sink)
         sink(fields.data());
         ++count;
     }
+    if (live_->lastError().isValid())
+        throw statementError(live_->lastError(), Source);
     return int(count);
 }
 
@@ -395,6 +437,7 @@ void Recordset::Close()
 {
     requireOpen();
     stopReading();
+    failure_.reset();
     open_ = false;
     mode_ = Mode::Closed;
     rows_.clear();

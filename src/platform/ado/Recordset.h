@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ado/Connection.h"
+#include "platform/ado/Error.h"
 
 #include <QSqlQuery>
 #include <QString>
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ado {
@@ -70,7 +72,10 @@ private:
 //    RecordCount is exact. Its rows are read forward as they are needed
 //    (a small result at once): navigation reads up to the current record,
 //    RecordCount and MoveLast read them all, and any other statement on the
-//    database makes a half-read result read its rest first;
+//    database makes a half-read result read its rest first. A result that
+//    ends in an error (a broken connection, a failing row) is that error
+//    wherever it is read: every read from then on throws it, never a
+//    shorter result;
 //  - any other statement (DELETE ...): run at Open; the recordset stays closed.
 // Values go in through Parameters, bound to the '?' marks of the source.
 class Recordset
@@ -123,6 +128,7 @@ private:
     enum class Mode { Closed, Table, LazyTable, Snapshot };
 
     void requireOpen() const;
+    int streamRecords(const RecordSink& sink);
     // Runs the statement when it has not run yet; rows then come as read.
     void fetch();
     // Reads until rows_ holds position, or the result ends.
@@ -130,6 +136,8 @@ private:
     void readRest();
     bool readRow();
     void stopReading();
+    // Keeps the error the result ended in and stops reading; returns it.
+    const Error& failWith(const Error& error);
     void loadTableColumns(const QString& table);
     int indexOf(const QString& name);
     QVariant valueAt(int index);
@@ -152,6 +160,8 @@ private:
     std::unique_ptr<QSqlQuery> ownQuery_;
     std::unique_ptr<PostgresReader> reader_;
     ConnectionPtr readingOn_;
+    // The error the result ended in, once it met one.
+    std::optional<Error> failure_;
 };
 
 using RecordsetPtr = std::shared_ptr<Recordset>;

@@ -1678,7 +1678,18 @@ void FlexGrid::SetDataSource(const ado::RecordsetPtr& recordset, int firstDataFi
     // Scratch for the texts that are not the database's own bytes.
     std::vector<QString> scratch(static_cast<size_t>(shown));
     std::vector<NumberText> numbers(static_cast<size_t>(shown));
-    recordset->forEachRecord([&](const ado::FieldView* record) {
+    // A result that fails part-way leaves the header row alone: the rows
+    // before the failure are no list.
+    const auto settle = [&] {
+        rows_.shrink_to_fit();
+        fixedRows_ = 1;
+        fixedCols_ = 0;
+        row_ = rowSel_ = -1;
+        col_ = colSel_ = 0;
+        outlineChanged();
+        finishSelectionChange(oldRow, oldCol, oldSelection);
+    };
+    const auto addRecord = [&](const ado::FieldView* record) {
         for (int c = 0; c < shown; ++c) {
             const ado::FieldView& f = record[c];
             CellText& t = texts[c];
@@ -1713,14 +1724,16 @@ void FlexGrid::SetDataSource(const ado::RecordsetPtr& recordset, int firstDataFi
             if (QVariant data = rowData(record + shown, fields - shown); data.isValid())
                 values_.set(rec.data, std::move(data));
         rows_.push_back(std::move(rec));
-    });
-    rows_.shrink_to_fit();
-    fixedRows_ = 1;
-    fixedCols_ = 0;
-    row_ = rowSel_ = -1;
-    col_ = colSel_ = 0;
-    outlineChanged();
-    finishSelectionChange(oldRow, oldCol, oldSelection);
+    };
+    try {
+        recordset->forEachRecord(addRecord);
+    } catch (...) {
+        releaseRows(1, Rows());
+        rows_.resize(1);
+        settle();
+        throw;
+    }
+    settle();
 }
 
 // ---------------------------------------------------------------- files, drag

@@ -6,6 +6,7 @@
 #include "shell/HiddenMenuWindows.h"
 #include "shell/Main.h"
 #include "shell/Windows.h"
+#include "platform/ado/Error.h"
 #include "support/PgProxy.h"
 #include "support/Workspace.h"
 
@@ -18,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 using namespace vqtest;
 
@@ -480,6 +483,95 @@ TEST_P(FamilyWindow, ADeletionWhoseCommitWentUnansweredIsInDoubtAndTheNextClickR
     EXPECT_EQ(treeRowOf("AAA - AAA"), -1);
     EXPECT_EQ(column(0).size(), 1);
     EXPECT_EQ(ws.ui().messages.size(), 2u);
+}
+
+// A window that runs a step of the test once its tree has been built again:
+// what happens to the database between the tree and the list.
+template <typename Window>
+class StepAfterTree : public Window
+{
+public:
+    std::function<void()> step;
+    void ShowFirstLevel() override
+    {
+        Window::ShowFirstLevel();
+        if (step)
+            std::exchange(step, nullptr)();
+    }
+};
+
+// A deletion is committed before the tree and the list are read again: a
+// list that cannot be read then is said after the deletion, and the next
+// click on the tree reads them again.
+TEST_P(FamilyWindow, ACommittedDeletionIsSaidBeforeAListThatCouldNotBeReadAgain)
+{
+    families("AAA", 3);
+    std::function<void()>* step = nullptr;
+    if (statistical()) {
+        auto window = std::make_unique<StepAfterTree<FrmFamStatisticheExplo>>();
+        step = &window->step;
+        w = std::move(window);
+    } else {
+        auto window = std::make_unique<StepAfterTree<FrmFamScontiExplo>>();
+        step = &window->step;
+        w = std::move(window);
+    }
+    w->resize(1000, 700);
+    w->show();
+    ASSERT_EQ(list().Rows(), 4);
+    list().SetTextMatrix(2, 3, "-1");
+    *step = [&] { ws.Exec("ALTER TABLE " + table() + " RENAME COLUMN DESCRIZIONE TO DESCRIZIONE_ALTRA"); };
+    answerYes();
+    w->cmdDelete->click();
+    EXPECT_EQ(ws.Count(table()), 2) << "committed";
+    ASSERT_EQ(ws.ui().messages.size(), 2u);
+    const QString said = ws.ui().messages[1].prompt;
+    EXPECT_TRUE(said.startsWith(QString::fromUtf8(
+        "L'eliminazione è stata eseguita, ma l'albero e l'elenco non sono stati ricaricati:\n\n")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("descrizione", Qt::CaseInsensitive)) << said.toStdString();
+    EXPECT_EQ(ws.ui().messages[1].style, ui::vbCritical);
+    EXPECT_EQ(list().Rows(), 1);
+    EXPECT_EQ(w->lblSelection->text(), "");
+
+    ws.Exec("ALTER TABLE " + table() + " RENAME COLUMN DESCRIZIONE_ALTRA TO DESCRIZIONE");
+    tree().userMouseDown(1, 0, grid::vbLeftButton, 0, 10, 10);
+    tree().userClick();
+    EXPECT_EQ(column(1), QStringList({"F000", "F002"}));
+    EXPECT_EQ(ws.ui().messages.size(), 2u);
+}
+
+// A PostgreSQL session cut part-way through a result: the producers are read
+// by Qt's driver, a producer's families with libpq.
+TEST_P(FamilyWindow, AResultCutShortIsAFailedFill)
+{
+    if (GetParam().engine != Engine::Postgres)
+        GTEST_SKIP() << "a PostgreSQL session only";
+    families("AAA", 2);
+    families("BBB", 3000);
+    open();
+    {
+        PgProxy proxy;
+        ASSERT_TRUE(proxy.IsValid());
+        const PgHostScope through(proxy.host());
+        proxy.CutAfterServerBytes(30000);
+        choose("BBB - BBB");
+        EXPECT_TRUE(proxy.HasCut());
+        ASSERT_EQ(ws.ui().messages.size(), 1u);
+        EXPECT_TRUE(ws.ui().messages[0].prompt.startsWith("Impossibile leggere le famiglie del produttore BBB"));
+        EXPECT_EQ(list().Rows(), 1);
+        EXPECT_EQ(w->lblSelection->text(), "");
+    }
+
+    ws.Exec("INSERT INTO " + table() + " SELECT chr(97 + g / 676 % 26) || chr(97 + g / 26 % 26) || chr(97 + g % 26), "
+            "'X', 'F', 'D' FROM generate_series(0, 2999) AS g");
+    w.reset();
+    PgProxy proxy;
+    ASSERT_TRUE(proxy.IsValid());
+    const PgHostScope through(proxy.host());
+    proxy.CutAfterServerBytes(20000);
+    EXPECT_THROW(open(), ado::Error) << "a failed load, which the main window reports";
+    EXPECT_TRUE(proxy.HasCut());
 }
 
 // ---------------------------------------------------------------- popup

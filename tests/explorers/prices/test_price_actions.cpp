@@ -9,6 +9,7 @@
 #include "platform/ui/TabStrip.h"
 #include "platform/ui/Twips.h"
 #include "shell/Main.h"
+#include "shell/Globals.h"
 #include "shell/Windows.h"
 #include "support/PgProxy.h"
 
@@ -479,6 +480,105 @@ TEST_P(PriceActions, ADeletionWhoseCommitWentUnansweredIsInDoubtAndTheNextClickR
     EXPECT_EQ(treeTexts(), QStringList({"PRODUTTORE", ".Alfa - ABC", "..Listino nr 000001 del 01/01/2026", "....Uno"}));
     EXPECT_EQ(ws.ui().messages.size(), 2u);
 }
+
+// ---------------------------------------------------------------- results cut short
+
+// A PostgreSQL session cut part-way through a result: what was read before
+// the cut is never shown as the whole tree or list.
+class CutShort : public PriceActions
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() != Engine::Postgres)
+            GTEST_SKIP() << "a PostgreSQL session only";
+    }
+    // n producers "aaa", "aab", ... with one price list each: a tree result
+    // far longer than the cut.
+    void manyPriceLists(int n)
+    {
+        ws.Exec(QStringLiteral("INSERT INTO ARTICOLI_TEMP_TES (PRODUTTORE, P_IVA, N_LISTINO, DECORRENZA, "
+                               "ULTIMA_VARIAZIONE, DESCRIZIONE, VERSIONE, LISTINO) "
+                               "SELECT chr(97 + g / 676 % 26) || chr(97 + g / 26 % 26) || chr(97 + g % 26), "
+                               "'01234567890', '000001', '20260101', '20260115', 'Listino', '1', 'LISTINO' "
+                               "FROM generate_series(0, %1) AS g")
+                    .arg(n - 1));
+        // One article each: a deletion takes every emptied price list along.
+        ws.Exec(QStringLiteral("INSERT INTO ARTICOLI_TEMP (IdListino, MARCHIO, PRODOTTO, EAN, DESCRIZIONE) "
+                               "SELECT IdListino, PRODUTTORE, 'Z1', 'Z1', 'Articolo' FROM ARTICOLI_TEMP_TES"));
+    }
+    // Cuts the program's next session after bytes from the server.
+    void cutAfter(qint64 bytes)
+    {
+        ASSERT_TRUE(proxy.IsValid());
+        through = std::make_unique<PgHostScope>(proxy.host());
+        proxy.CutAfterServerBytes(bytes);
+    }
+    PgProxy proxy;
+    std::unique_ptr<PgHostScope> through;
+};
+
+// The tree's queries have no values: Qt's driver reads them.
+TEST_P(CutShort, ATreeCutShortIsAFailedLoad)
+{
+    manyPriceLists(3000);
+    cutAfter(20000);
+    open();
+    EXPECT_TRUE(proxy.HasCut());
+    ASSERT_EQ(ws.ui().messages.size(), 1u);
+    EXPECT_EQ(ws.ui().messages[0].style, ui::vbCritical);
+    EXPECT_TRUE(NoDataFlag) << "the main window closes it, as after any failed load";
+    EXPECT_EQ(tree().Rows(), 1);
+}
+
+// A node's articles are read with libpq as the server sends them.
+TEST_P(CutShort, AnArticleListCutShortKeepsItsHeadingsAloneAndTheNextClickFillsIt)
+{
+    producer("ABC", "Alfa");
+    family("FAM_SCONTI", "ABC", "S1", "Uno");
+    manyArticles(priceList("ABC"), 3000, "S1");
+    open();
+    cutAfter(30000);
+    select(kFirstList);
+    EXPECT_TRUE(proxy.HasCut());
+    ASSERT_EQ(ws.ui().messages.size(), 1u);
+    EXPECT_EQ(ws.ui().messages[0].style, ui::vbCritical);
+    EXPECT_EQ(list().Rows(), 1);
+    ASSERT_EQ(list().Cols(), 9);
+    EXPECT_EQ(list().TextMatrix(0, 1), "Marca");
+    EXPECT_EQ(list().ColDataType(8), grid::flexDTBoolean);
+    EXPECT_EQ(w->lblSelection->text(), "");
+
+    select(0);
+    select(kFirstList);
+    EXPECT_EQ(list().Rows(), 3001);
+    EXPECT_EQ(ws.ui().messages.size(), 1u);
+}
+
+TEST_P(CutShort, ARebuildCutShortAfterADeletionIsSaidAfterTheDeletionAndTheNextClickRebuilds)
+{
+    manyPriceLists(3000);
+    arrange();
+    select(kSecondList);
+    w->cmdSelectAll->click();
+    cutAfter(20000);
+    ws.ui().answers = {ui::vbYes};
+    w->cmdDelete->click();
+    EXPECT_TRUE(proxy.HasCut());
+    EXPECT_EQ(ws.Scalar("SELECT COUNT(*) FROM ARTICOLI_TEMP WHERE PRODOTTO LIKE 'G%'").toInt(), 0) << "committed";
+    ASSERT_EQ(ws.ui().messages.size(), 3u);
+    EXPECT_EQ(ws.ui().messages[1].prompt, kDone);
+    EXPECT_TRUE(ws.ui().messages[2].prompt.startsWith(QString::fromUtf8(
+        "L'eliminazione è stata eseguita, ma l'albero e l'elenco non sono stati ricaricati:")))
+        << ws.ui().messages[2].prompt.toStdString();
+    EXPECT_EQ(tree().Rows(), 1);
+
+    select(0);
+    EXPECT_EQ(tree().Rows(), 1 + 2 * 3000 + 3) << "every producer, and Alfa's remaining list and family";
+    EXPECT_EQ(ws.ui().messages.size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CutShort, ::testing::ValuesIn(Engines()), EngineName);
 
 // A refused deletion of many articles: the message names the action and the
 // database's reason, with at most the start of the statement.
