@@ -194,7 +194,9 @@ void FamilyExplorer::ShowFamilies()
     grid::FlexGrid& l = list();
     if (t.RowSel() <= 0 && t.Rows() > 1)
         t.SetRowSel(1);
-    captionSelectedNode();
+    // The list is that of RowSel, which a rebuild moves off the root while
+    // the current row stays there: the caption names the listed producer.
+    captionNode(t.RowSel());
     InitFamilyListColumns();
     ListFill fill(*this);
     ListMode = 1;

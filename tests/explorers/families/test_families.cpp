@@ -138,7 +138,7 @@ TEST_P(FamilyWindow, TreeNodesAndTheFirstProducersFamilies)
     EXPECT_EQ(key->MARCA_PRODUTTORE, QVariant("AAA"));
     EXPECT_EQ(key->CODICE, QVariant("F001"));
     EXPECT_EQ(w->lblSelection->text(), "3 Oggetti ");
-    EXPECT_EQ(w->lblDir->text(), statistical() ? " PRODUTTORE" : " " + alfa);
+    EXPECT_EQ(w->lblDir->text(), " " + alfa); // the producer whose families are listed
     EXPECT_TRUE(ws.ui().messages.empty());
 
     choose("CCC - CCC");
@@ -352,6 +352,25 @@ TEST_P(FamilyWindow, DeletesTheTickedFamiliesOnYes)
     EXPECT_EQ(ws.Count(table()), 2);
     EXPECT_EQ(treeRowOf("BBB - BBB"), -1);
     EXPECT_EQ(tree().Rows(), 2);
+}
+
+// The rebuild lists the first producer's families, while the statistical
+// window's current tree row stays on the root: the caption over the list
+// names the producer listed, never "PRODUTTORE".
+TEST_P(FamilyWindow, AfterADeletionTheCaptionNamesTheListedProducer)
+{
+    producer("ELV", "Elvantra");
+    families("ELV", 2);
+    families("LUM", 3, "L");
+    open();
+    choose("LUM - LUM");
+    ASSERT_EQ(w->lblDir->text(), " LUM - LUM");
+    list().SetTextMatrix(1, 3, "-1");
+    answerYes();
+    w->cmdDelete_Click();
+    ASSERT_EQ(ws.Count(table()), 4);
+    EXPECT_EQ(column(1), QStringList({"F000", "F001"}));
+    EXPECT_EQ(w->lblDir->text(), " Elvantra - ELV");
 }
 
 TEST_P(FamilyWindow, NothingTickedIsSaidAndNothingChanges)
