@@ -416,6 +416,7 @@ FrmPrezziExplo::NodeListFill FrmPrezziExplo::fillNodeList()
     captionSelectedNode();
     ListFill fill(*this);
     InitListColumns();
+    forgetShownArticle();
 
     const int level = t.RowOutlineLevel(t.RowSel());
     const prices::ArticleListQuery query(viewMode_);
@@ -469,6 +470,7 @@ void FrmPrezziExplo::FilterArticles(bool visible)
     captionSelectedNode();
     ListFill fill(*this);
     InitArticleListColumns();
+    forgetShownArticle();
 
     const grid::FlexGrid& t = tree();
     const int level = t.RowOutlineLevel(t.RowSel());
@@ -670,12 +672,26 @@ void FrmPrezziExplo::UpdateLayout()
 
 void FrmPrezziExplo::mnuPopUpRemoveDetail_Click()
 {
+    layoutWithoutPanel();
+}
+
+void FrmPrezziExplo::layoutWithoutPanel()
+{
     const std::int16_t p = twoPixelsInTwips();
     placeFrame();
     placeListPlain(p);
     placeButtonRow();
     hideDetailPanel();
     placeTail(p);
+}
+
+void FrmPrezziExplo::forgetShownArticle()
+{
+    // The rows the panel stood for are gone, and none of the new ones is
+    // selected yet: it shows nothing until one is, and the list has the
+    // frame's whole height meanwhile.
+    detail_->pages().Clear();
+    layoutWithoutPanel();
 }
 
 void FrmPrezziExplo::fgList_SelectionChanged()
