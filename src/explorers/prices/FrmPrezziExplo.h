@@ -101,6 +101,7 @@ protected:
 
 private:
     void buildControls();
+    void holdLayoutMinimum();
     void wireHandlers();
 
     // Layout pieces, in twips; p is two pixels.

@@ -534,11 +534,15 @@ TEST_P(FamilyWindow, LayoutFormulasAndTheSplitter)
     EXPECT_EQ(ui::twips::Width(w->fgList), listWidth - L - 600);
     EXPECT_EQ(ui::twips::Left(w->cmdDelete), 12000 - 1445);
 
-    // Too small for the frame: it stays, the buttons still move.
-    const QRect frame = w->lblDir->geometry();
+    // Made small, the window stops where the buttons still stand in one row
+    // right of the tree, over a few list rows.
+    w->fgTree_DragDrop(nullptr, float(W), 0);
     w->resize(100, 30);
-    EXPECT_EQ(w->lblDir->geometry(), frame);
-    EXPECT_EQ(ui::twips::Left(w->cmdDelete), 1500 - 1445);
+    EXPECT_EQ(w->size(), w->minimumSize());
+    EXPECT_GT(ui::twips::Left(w->cmdExcel), L + W + L);
+    EXPECT_GE(ui::twips::Height(w->fgList), 1200);
+    for (QWidget* c : std::initializer_list<QWidget*>{w->fgTree, w->fgList, w->cmdExcel, w->cmdDelete})
+        EXPECT_TRUE(w->rect().contains(c->geometry())) << c->objectName().toStdString();
 }
 
 TEST_P(FamilyWindow, TheLookupOfTheStatisticalLayoutCostsNothingVisible)
