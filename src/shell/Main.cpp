@@ -44,6 +44,8 @@ Main::Main(QWidget* parent)
     MdiArea = new QMdiArea(this);
     MdiArea->setObjectName(QStringLiteral("MDIClient"));
     MdiArea->setBackground(palette().brush(QPalette::Dark));
+    MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(MdiArea);
     windows::SetMdiArea(MdiArea);
     RegisterShellWindows();

@@ -118,6 +118,10 @@ QWidget* Load(const QString& name)
             frame->setAttribute(Qt::WA_DeleteOnClose);
             mdiArea()->addSubWindow(frame);
             frame->setWidget(w);
+            // Maximized in a small main window too, the frame keeps the
+            // least size at which its window's layout holds; the area
+            // scrolls to what lies beyond.
+            frame->setMinimumSize(frame->minimumSizeHint());
             // Restored from maximized, the frame shows the window's designed size.
             if (w->sizeHint().isValid())
                 frame->resize(frame->sizeHint());

@@ -74,6 +74,19 @@ FamilyExplorer::FamilyExplorer(FamilyWindowTraits traits, QWidget* parent)
     cmdImport = button("cmdImport", QStringLiteral("&Importa"));
     cmdExcel = button("cmdExcel", QStringLiteral("Esporta E&xcel"));
     ui::FitCaptions({cmdDelete, cmdSelectAll, cmdDeselectAll, cmdImport, cmdExcel}, kButtonWidth);
+    // The smallest window in which the layout holds: the buttons in one row
+    // right of the tree at its design width, under a list of a few rows.
+    // Smaller, the buttons would cover the tree.
+    {
+        using namespace ui::twips;
+        const int L = Left(fgTree);
+        int buttonRow = 100;
+        for (QPushButton* b : {cmdDelete, cmdSelectAll, cmdDeselectAll, cmdImport, cmdExcel})
+            buttonRow += Width(b) + 100;
+        const int fewListRows = 1200;
+        setMinimumSize(toPixelsX(2 * L + Width(fgTree) + buttonRow) + 1,
+                       toPixelsY(2 * L + 600 + twoPixelsInTwips() + fewListRows + Height(cmdDelete) + 200) + 1);
+    }
     wireFamilyHandlers();
 }
 
@@ -199,7 +212,9 @@ void FamilyExplorer::showFamilies(bool reportFailure)
     grid::FlexGrid& l = list();
     if (t.RowSel() <= 0 && t.Rows() > 1)
         t.SetRowSel(1);
-    captionSelectedNode();
+    // The list is that of RowSel, which a rebuild moves off the root while
+    // the current row stays there: the caption names the listed producer.
+    captionNode(t.RowSel());
     InitFamilyListColumns();
     ListFill fill(*this);
     ListMode = 1;

@@ -227,6 +227,12 @@ void ExplorerWindow::captionSelectedNode()
     lblSelection->setText(QString());
 }
 
+void ExplorerWindow::captionNode(int treeRow)
+{
+    lblDir->setText(u' ' + tree().TextMatrix(treeRow, 0));
+    lblSelection->setText(QString());
+}
+
 // ---------------------------------------------------------------- handlers
 
 void ExplorerWindow::fgList_BeforeMouseDown(int, int Shift, float, float, bool& Cancel)

@@ -213,6 +213,9 @@ protected:
     // A fill's first step: the frame over the list names the tree's current
     // node, and the status label waits for the fill's count.
     void captionSelectedNode();
+    // The same for the tree row whose list is filled, where that is not the
+    // tree's current row.
+    void captionNode(int treeRow);
 
     // Runs a handler inside the window's guard: a failure becomes a message.
     void guarded(const std::function<void()>& action);

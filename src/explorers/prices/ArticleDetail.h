@@ -4,7 +4,8 @@
 #include <QVariant>
 
 // Everything the detail panel shows of one article: its ARTICOLI_TEMP row and
-// the descriptions of its two families. A database Null stays a null QVariant,
+// the descriptions of its two families, found for the article's brand or else
+// for its price list's producer. A database Null stays a null QVariant,
 // because the panel shows an empty label for it.
 struct ArticleDetail {
     QVariant IdListino;
@@ -28,6 +29,6 @@ struct ArticleDetail {
     QVariant VARIAZIONE;
     QVariant FAM_SCONTI;
     QVariant FAM_STATISTICHE;
-    QVariant DiscountFamilyDescription;    // FAM_SCONTI.DESCRIZIONE of the article's brand
-    QVariant StatisticFamilyDescription;   // FAM_STATISTICHE.DESCRIZIONE of the article's brand
+    QVariant DiscountFamilyDescription;    // FAM_SCONTI.DESCRIZIONE of the article's family
+    QVariant StatisticFamilyDescription;   // FAM_STATISTICHE.DESCRIZIONE of the article's family
 };

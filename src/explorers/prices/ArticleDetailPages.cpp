@@ -273,8 +273,9 @@ void ArticleDetailPages::Show(const ArticleDetail& a, const QString& imageFolder
     set(LabelPrDet, a.PREZZO_PUBBLICO, PriceText(a.PREZZO_PUBBLICO));
     set(LabelValuta, a.VALUTA, textOf(a.VALUTA));
     set(LabelUniMis, a.UNITA_MIS, UnitText(a.UNITA_MIS));
-    // Page 0 shows a family only when it is known for the brand; page 1
-    // shows the article's code in any case.
+    // Page 0 shows a family only when its description was found (for the
+    // brand, else for the price list's producer); page 1 shows the article's
+    // code in any case.
     set(LabelFamSconti, a.DiscountFamilyDescription, FamilyText(a.FAM_SCONTI, a.DiscountFamilyDescription));
     set(LabelFamStat, a.StatisticFamilyDescription, FamilyText(a.FAM_STATISTICHE, a.StatisticFamilyDescription));
     set(Label13, a.EAN, textOf(a.EAN));
@@ -289,6 +290,14 @@ void ArticleDetailPages::Show(const ArticleDetail& a, const QString& imageFolder
     set(Label31, a.STATO, StatusText(a.STATO));
     set(Label33, a.VARIAZIONE, DateText(a.VARIAZIONE));
     showPicture(PicturePath(imageFolder, a.MARCHIO, a.PRODOTTO));
+}
+
+void ArticleDetailPages::Clear()
+{
+    for (const std::vector<Line>* lines : {&lines0_, &lines1_})
+        for (const Line& l : *lines)
+            l.value->clear();
+    PictureMy->clear();
 }
 
 // A file that is there but is no picture shows nothing, like a missing one.

@@ -26,6 +26,8 @@ public:
     // imageFolder (ending with the separator): brand folder, product, ".jpg",
     // else ".bmp", else no picture at all.
     void Show(const ArticleDetail& article, const QString& imageFolder);
+    // Every value label empty and no picture: no article shown.
+    void Clear();
 
     // ---- texts, one rule each
     // "#0.00" with the locale's decimal separator, a blank and the euro sign.

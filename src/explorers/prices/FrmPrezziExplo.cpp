@@ -53,6 +53,11 @@ constexpr int kPictureWidth = 2535;
 constexpr int kPictureHeight = 2295;
 constexpr int kDescriptionLeft = 2640;
 constexpr int kTreeWidth = 4000;
+// The least the window leaves beside and above the detail panel: room on
+// page 0 for a value of the usual length (a family code and its
+// description), and a few list rows over the panel.
+constexpr int kValueRoom = 4200;
+constexpr int kFewListRows = 1800;
 
 // The list's article layout: headings by column.
 const char* const kArticleHeadings[9] = {"Sigla",           "Marca",      "Codice",
@@ -162,9 +167,34 @@ void FrmPrezziExplo::buildControls()
     LblDescArt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ui::twips::Move(LblDescArt, kDescriptionLeft, 660, kPageWidth - kPictureWidth - kDescriptionLeft, 495);
     detail_ = std::make_unique<ArticleDetailPanel>(TabStrip1, PDettagli[0], PDettagli[1], LblDescArt, PictureMy);
+    holdLayoutMinimum();
 
     // The splitter stays on top of whatever it crosses.
     picDrag->raise();
+}
+
+// The smallest window in which the layout holds with the tree at its design
+// width: the buttons in one row right of the tree, and a few list rows over
+// the detail panel, whose page 0 holds the captions, the values and the
+// picture side by side. Smaller, the buttons would cover the tree, the panel
+// the list, and the picture the values.
+void FrmPrezziExplo::holdLayoutMinimum()
+{
+    namespace tw = ui::twips;
+    const int margin = tw::Left(fgTree);
+    const int p = twoPixelsInTwips();
+    int buttonRow = 100;
+    for (QPushButton* b : {cmdDelete, cmdSelectAll, cmdDeselectAll, cmdImport, cmdExcel})
+        buttonRow += tw::Width(b) + 100;
+    const int page = kDescriptionLeft + kValueRoom + 60 + kPictureWidth;
+    const int panel = page + tw::Width(TabStrip1) - TabStrip1->ClientWidth() + 2 * p;
+    const int width = std::max(2 * margin + kTreeWidth + buttonRow, 3 * margin + kTreeWidth + panel);
+
+    const int searchBottom = kSearchTop + kSearchHeight;
+    const int frame = 600 + p + tw::Height(TabStrip1) + kFewListRows;
+    const int tree = frame - searchBottom - 60 + tw::Height(cmdDelete) + 200;
+    const int height = tree + 2 * margin + searchBottom + 180;
+    setMinimumSize(tw::toPixelsX(width) + 1, tw::toPixelsY(height) + 1);
 }
 
 void FrmPrezziExplo::wireHandlers()
@@ -424,6 +454,7 @@ FrmPrezziExplo::NodeListFill FrmPrezziExplo::fillNodeList()
     captionSelectedNode();
     ListFill fill(*this);
     InitListColumns();
+    forgetShownArticle();
 
     const int level = t.RowOutlineLevel(t.RowSel());
     const prices::ArticleListQuery query(viewMode_);
@@ -477,6 +508,7 @@ void FrmPrezziExplo::FilterArticles(bool visible)
     captionSelectedNode();
     ListFill fill(*this);
     InitArticleListColumns();
+    forgetShownArticle();
 
     const grid::FlexGrid& t = tree();
     const int level = t.RowOutlineLevel(t.RowSel());
@@ -678,12 +710,26 @@ void FrmPrezziExplo::UpdateLayout()
 
 void FrmPrezziExplo::mnuPopUpRemoveDetail_Click()
 {
+    layoutWithoutPanel();
+}
+
+void FrmPrezziExplo::layoutWithoutPanel()
+{
     const std::int16_t p = twoPixelsInTwips();
     placeFrame();
     placeListPlain(p);
     placeButtonRow();
     hideDetailPanel();
     placeTail(p);
+}
+
+void FrmPrezziExplo::forgetShownArticle()
+{
+    // The rows the panel stood for are gone, and none of the new ones is
+    // selected yet: it shows nothing until one is, and the list has the
+    // frame's whole height meanwhile.
+    detail_->pages().Clear();
+    layoutWithoutPanel();
 }
 
 void FrmPrezziExplo::fgList_SelectionChanged()

@@ -101,6 +101,7 @@ protected:
 
 private:
     void buildControls();
+    void holdLayoutMinimum();
     void wireHandlers();
 
     // Layout pieces, in twips; p is two pixels.
@@ -119,6 +120,10 @@ private:
     void placePictureAndDescription();
     void keepPageOnTabStrip();
     void hideDetailPanel();
+    // The arrangement without the panel: the list as tall as the frame allows.
+    void layoutWithoutPanel();
+    // A list filled anew: the panel forgets the article it showed.
+    void forgetShownArticle();
     // The status label over the list, and the splitter between tree and frame.
     void placeTail(std::int16_t p);
 

@@ -142,7 +142,7 @@ TEST_P(FamilyWindow, TreeNodesAndTheFirstProducersFamilies)
     EXPECT_EQ(key->MARCA_PRODUTTORE, QVariant("AAA"));
     EXPECT_EQ(key->CODICE, QVariant("F001"));
     EXPECT_EQ(w->lblSelection->text(), "3 Oggetti ");
-    EXPECT_EQ(w->lblDir->text(), statistical() ? " PRODUTTORE" : " " + alfa);
+    EXPECT_EQ(w->lblDir->text(), " " + alfa); // the producer whose families are listed
     EXPECT_TRUE(ws.ui().messages.empty());
 
     choose("CCC - CCC");
@@ -356,6 +356,25 @@ TEST_P(FamilyWindow, DeletesTheTickedFamiliesOnYes)
     EXPECT_EQ(ws.Count(table()), 2);
     EXPECT_EQ(treeRowOf("BBB - BBB"), -1);
     EXPECT_EQ(tree().Rows(), 2);
+}
+
+// The rebuild lists the first producer's families, while the statistical
+// window's current tree row stays on the root: the caption over the list
+// names the producer listed, never "PRODUTTORE".
+TEST_P(FamilyWindow, AfterADeletionTheCaptionNamesTheListedProducer)
+{
+    producer("ELV", "Elvantra");
+    families("ELV", 2);
+    families("LUM", 3, "L");
+    open();
+    choose("LUM - LUM");
+    ASSERT_EQ(w->lblDir->text(), " LUM - LUM");
+    list().SetTextMatrix(1, 3, "-1");
+    answerYes();
+    w->cmdDelete_Click();
+    ASSERT_EQ(ws.Count(table()), 4);
+    EXPECT_EQ(column(1), QStringList({"F000", "F001"}));
+    EXPECT_EQ(w->lblDir->text(), " Elvantra - ELV");
 }
 
 TEST_P(FamilyWindow, NothingTickedIsSaidAndNothingChanges)
@@ -639,11 +658,15 @@ TEST_P(FamilyWindow, LayoutFormulasAndTheSplitter)
     EXPECT_EQ(ui::twips::Width(w->fgList), listWidth - L - 600);
     EXPECT_EQ(ui::twips::Left(w->cmdDelete), 12000 - 1445);
 
-    // Too small for the frame: it stays, the buttons still move.
-    const QRect frame = w->lblDir->geometry();
+    // Made small, the window stops where the buttons still stand in one row
+    // right of the tree, over a few list rows.
+    w->fgTree_DragDrop(nullptr, float(W), 0);
     w->resize(100, 30);
-    EXPECT_EQ(w->lblDir->geometry(), frame);
-    EXPECT_EQ(ui::twips::Left(w->cmdDelete), 1500 - 1445);
+    EXPECT_EQ(w->size(), w->minimumSize());
+    EXPECT_GT(ui::twips::Left(w->cmdExcel), L + W + L);
+    EXPECT_GE(ui::twips::Height(w->fgList), 1200);
+    for (QWidget* c : std::initializer_list<QWidget*>{w->fgTree, w->fgList, w->cmdExcel, w->cmdDelete})
+        EXPECT_TRUE(w->rect().contains(c->geometry())) << c->objectName().toStdString();
 }
 
 TEST_P(FamilyWindow, TheLookupOfTheStatisticalLayoutCostsNothingVisible)

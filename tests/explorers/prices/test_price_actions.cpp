@@ -176,6 +176,42 @@ TEST_P(PriceActions, TheDetailShowsTheSelectedRowsOwnArticleOnTwoPages)
     EXPECT_EQ(tw::Height(w->PDettagli[0]), w->TabStrip1->ClientHeight());
 }
 
+// A search or another node fills the list anew with no row selected: the
+// panel shows nothing of the article it showed before, until a row is chosen.
+TEST_P(PriceActions, AListFilledAnewShowsNoArticleUntilARowIsSelected)
+{
+    arrange();
+    ArticleDetailPages& pages = w->detailPanel().pages();
+    const auto nothingShown = [&] {
+        EXPECT_EQ(pages.LabelA->text(), "");
+        EXPECT_EQ(w->LblDescArt->text(), "");
+        EXPECT_EQ(pages.Label15->text(), "");
+        EXPECT_FALSE(shown(w->TabStrip1));
+        EXPECT_FALSE(shown(w->PDettagli[0]));
+        EXPECT_EQ(list().SelectedRows(), 0);
+    };
+    select(kFirstList);
+    clickRow(1);
+    ASSERT_EQ(pages.LabelA->text(), "K1");
+    ASSERT_TRUE(shown(w->TabStrip1));
+
+    w->TxtCerca->setText(ws.engine() == Engine::Sqlite ? "*quattro*" : "%quattro%");
+    w->cmdFilter->click();
+    ASSERT_EQ(column(2), QStringList({"G1"}));
+    {
+        SCOPED_TRACE("after the search");
+        nothingShown();
+    }
+    clickRow(1);
+    EXPECT_EQ(pages.LabelA->text(), "G1");
+    EXPECT_EQ(w->LblDescArt->text(), "Cavo quattro");
+
+    select(QStringLiteral("Uno"));
+    SCOPED_TRACE("after another node");
+    nothingShown();
+    EXPECT_TRUE(ws.ui().messages.empty());
+}
+
 // ---------------------------------------------------------------- deletion
 
 TEST_P(PriceActions, NoOrAProducerNodeDeletesNothing)

@@ -2,6 +2,8 @@
 // window.
 #include "PriceExplorerFixture.h"
 
+#include "explorers/prices/ArticleDetailPanel.h"
+
 #include "explorers/prices/PriceExplorerRegistration.h"
 #include "platform/grid/FlexGridView.h"
 #include "platform/ui/TabStrip.h"
@@ -11,6 +13,8 @@
 #include "shell/Windows.h"
 
 #include <QAction>
+#include <QDir>
+#include <QImage>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -162,13 +166,13 @@ TEST_P(PriceLayout, DetailArrangementWhenAnArticleIsSelected)
     EXPECT_EQ(tw::Width(w->LblDescArt), page - 2535 - 2640);
     expectButtonRow(8390, 15000);
 
-    // A page narrower than 7575 twips keeps the picture at 5040: a window
-    // 760 pixels wide leaves the strip, and so its page, about 7100 twips.
+    // The window goes no narrower than a page that holds the picture flush
+    // right, well clear of 5040 twips: asked for 760 pixels, it stays wider.
     w->resize(760, 600);
     w->UpdateLayout();
-    ASSERT_LT(tw::Width(w->PDettagli[0]), 7575);
-    EXPECT_EQ(tw::Left(w->PictureMy), 5040);
-    EXPECT_EQ(tw::Width(w->LblDescArt), 5040 - 2640);
+    ASSERT_GT(tw::Width(w->PDettagli[0]), 7575);
+    EXPECT_EQ(tw::Left(w->PictureMy), tw::Width(w->PDettagli[0]) - 2535);
+    EXPECT_EQ(tw::Width(w->LblDescArt), tw::Left(w->PictureMy) - 2640);
     w->resize(1000, 600);
 
     // "Rimuovi Dettagli": the plain list again, the panel hidden, the
@@ -231,15 +235,60 @@ TEST_P(PriceLayout, SelectionEventsDuringAFillOrOnAnEmptyRowChangeNothing)
     EXPECT_FALSE(w->isBusy());
 }
 
-TEST_P(PriceLayout, AVerySmallWindowKeepsWhatCannotBePlaced)
+// Made small, the window stops at the size where its layout holds: no control
+// covers another, and the detail page shows its captions, values and picture
+// side by side, each value whole.
+TEST_P(PriceLayout, ASmallWindowStopsWhereNothingCoversAnything)
 {
     arrange();
-    w->UpdateLayout();
-    const Box tree = box(w->fgTree);
-    w->resize(100, 40); // 1500 x 600 twips: the tree's height would be negative
-    w->UpdateLayout();
-    EXPECT_EQ(box(w->fgTree), tree);
-    EXPECT_EQ(tw::Left(w->cmdDelete), 1500 - 1445);
+    ws.Exec("UPDATE FAM_SCONTI SET DESCRIZIONE = 'Morsetti e accessori - sconto extra'");
+    QDir().mkpath(ws.imageFolder() + "ABC");
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(ws.imageFolder() + "ABC/A1.jpg", "JPG"));
+    ImageFolder = ws.imageFolder();
+    w->show();
+    select(familyRow);
+    list().userMouseDown(1, 2, grid::vbLeftButton, 0, 10, 10);
+    ASSERT_TRUE(shown(w->TabStrip1));
+    ArticleDetailPages& pages = w->detailPanel().pages();
+    ASSERT_EQ(pages.LabelFamSconti->text(), "S1 Morsetti e accessori - sconto extra");
+    ASSERT_FALSE(w->PictureMy->pixmap().isNull());
+
+    const auto apart = [](const std::vector<QWidget*>& controls, const QRect& within) {
+        for (size_t i = 0; i < controls.size(); ++i) {
+            const QRect a = controls[i]->geometry();
+            EXPECT_TRUE(within.contains(a)) << controls[i]->objectName().toStdString();
+            for (size_t j = i + 1; j < controls.size(); ++j)
+                EXPECT_FALSE(a.intersects(controls[j]->geometry()))
+                    << controls[i]->objectName().toStdString() << " over " << controls[j]->objectName().toStdString();
+        }
+    };
+    for (const QSize asked : {QSize(800, 560), QSize(300, 200)}) {
+        SCOPED_TRACE(asked.width());
+        w->resize(asked);
+        QApplication::processEvents();
+        EXPECT_EQ(w->size(), asked.expandedTo(w->minimumSize()));
+        apart({w->fgTree, w->TxtCerca, w->cmdFilter, w->cmdFilter2, w->fgList, w->lblSelection, w->TabStrip1,
+               w->cmdDelete, w->cmdSelectAll, w->cmdDeselectAll, w->cmdImport, w->cmdExcel},
+              w->rect());
+        EXPECT_GE(w->fgList->height(), tw::toPixelsY(1200)) << "a few list rows over the panel";
+
+        // Page 0: every caption, value and the picture apart, inside the page;
+        // each value whole on its line.
+        QWidget* page = w->PDettagli[0];
+        ASSERT_TRUE(shown(page));
+        EXPECT_EQ(tw::Left(w->PictureMy), tw::Width(page) - 2535);
+        std::vector<QWidget*> onPage;
+        for (QLabel* l : page->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            onPage.push_back(l);
+            if (l == w->PictureMy)
+                continue;
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
+            EXPECT_GE(l->height(), l->fontMetrics().height()) << l->text().toStdString();
+        }
+        apart(onPage, page->rect());
+    }
 }
 
 TEST_P(PriceLayout, AClickOnAHeaderSortsTheList)
