@@ -319,6 +319,8 @@ TEST_P(Ado, ACommitRefusedIsUndoneAndOneUnansweredIsInDoubt)
     EXPECT_EQ(ws.Count("FAM_SCONTI"), 1) << "the server committed what the program never heard of";
     commitInsert("F2");
     EXPECT_EQ(ws.Count("FAM_SCONTI"), 2);
+}
+
 namespace {
 
 // 500 rows, of which row 300 fails on both engines (the absolute value of the
