@@ -9,7 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QSaveFile>
@@ -126,7 +126,9 @@ FlexGrid::Cells FlexGrid::makeCells(const CellText* texts, qsizetype count)
     qsizetype at = 0;
     for (qsizetype i = 0; i < count; ++i) {
         const CellText& t = texts[i];
-        if (wide) {
+        if (t.size == 0) {
+            // nothing to copy, and an empty text may have no storage at all
+        } else if (wide) {
             char16_t* to = reinterpret_cast<char16_t*>(text) + at;
             if (t.wide) {
                 std::memcpy(to, t.data, size_t(t.size) * 2);
@@ -209,7 +211,7 @@ void FlexGrid::setCell(RowRec& rec, int col, QStringView text)
         }
         char* base = textStart();
         std::memmove(base + (oldEnd + delta) * unit, base + oldEnd * unit, size_t((chars - oldEnd) * unit));
-        if (block->wide)
+        if (block->wide && !text.isEmpty())
             std::memcpy(base + from * unit, text.utf16(), size_t(text.size()) * 2);
         else
             for (qsizetype k = 0; k < text.size(); ++k)
@@ -859,22 +861,26 @@ void FlexGrid::AutoSize(int col1, int col2, bool equal)
         std::swap(col1, col2);
     colAt(col1, "AutoSize");
     colAt(col2, "AutoSize");
-    std::function<int(const QString&)> measure = measure_;
+    std::function<qreal(const QString&)> measure = measure_;
     if (!measure) {
         if (qGuiApp) {
-            const QFontMetrics fm(QGuiApplication::font());
+            const QFontMetricsF fm(QGuiApplication::font());
             measure = [fm](const QString& s) { return fm.horizontalAdvance(s); };
         } else {
-            measure = [](const QString& s) { return int(s.size()) * 7; };
+            measure = [](const QString& s) { return qreal(s.size()) * 7; };
         }
     }
-    // Shaping every text of a long list would take seconds: a Latin-1 text
-    // is measured as the sum of its characters' advances, each measured once.
-    // Kerning moves a text's width by a pixel or so, within the padding.
-    std::array<int, 256> advance;
+    // Shaping every text of a long list would take seconds. A Latin-1 text is
+    // first estimated as the sum of its characters' advances, unrounded, each
+    // character measured once; then the texts whose estimate comes near the
+    // widest are measured whole, as drawing measures them. Kerning and
+    // ligatures move a whole text from the sum by a pixel or so, either way:
+    // the whole measure decides for the texts that can be the widest, and
+    // the largest such move seen is added to the estimates of the others.
+    std::array<qreal, 256> advance;
     advance.fill(-1);
-    const auto width = [&](const QString& text) {
-        int sum = 0;
+    const auto estimate = [&](const QString& text) {
+        qreal sum = 0;
         for (const QChar ch : text) {
             const char16_t u = ch.unicode();
             if (u > 0xFF)
@@ -885,18 +891,44 @@ void FlexGrid::AutoSize(int col1, int col2, bool equal)
         }
         return sum;
     };
-    constexpr int padding = 10;
+    const auto text = [&](int r, int c) { return r < fixedRows_ ? TextMatrix(r, c) : displayText(r, c); };
+    constexpr int padding = 2 * cellTextMargin + 4; // the drawing margins and a little air
+    constexpr size_t mostMeasuredWhole = 256;
+    std::vector<float> estimates(static_cast<size_t>(Rows()));
+    std::vector<int> near;
     std::vector<int> widths;
     for (int c = col1; c <= col2; ++c) {
-        int w = 0;
+        qreal widest = 0;
         for (int r = 0; r < Rows(); ++r) {
-            const QString text = r < fixedRows_ ? TextMatrix(r, c) : displayText(r, c);
-            if (!text.isEmpty())
-                w = std::max(w, width(text));
+            const qreal e = estimate(text(r, c));
+            estimates[size_t(r)] = float(e);
+            widest = std::max(widest, e);
         }
+        const float slack = float(std::max(2.0, widest * 0.02));
+        near.clear();
+        for (int r = 0; r < Rows(); ++r)
+            if (estimates[size_t(r)] > 0 && estimates[size_t(r)] >= float(widest) - slack)
+                near.push_back(r);
+        const auto byEstimate = [&](int a, int b) { return estimates[size_t(a)] > estimates[size_t(b)]; };
+        if (near.size() > mostMeasuredWhole) {
+            std::nth_element(near.begin(), near.begin() + mostMeasuredWhole, near.end(), byEstimate);
+            near.resize(mostMeasuredWhole);
+        }
+        qreal w = 0;
+        qreal moved = 0;
+        for (const int r : near) {
+            const qreal exact = measure(text(r, c));
+            w = std::max(w, exact);
+            moved = std::max(moved, exact - qreal(estimates[size_t(r)]));
+            estimates[size_t(r)] = -1; // measured: no longer an estimate
+        }
+        for (const float e : estimates)
+            if (e > 0)
+                w = std::max(w, qreal(e) + moved);
+        int px = int(std::ceil(w - 1e-3));
         if (cols_[size_t(c)].dataType == flexDTBoolean)
-            w = std::max(w, 16);
-        widths.push_back(w + padding);
+            px = std::max(px, 16);
+        widths.push_back(px + padding);
     }
     const int widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
     const double tpp = ui::services().TwipsPerPixelX();
