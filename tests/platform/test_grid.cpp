@@ -891,20 +891,20 @@ TEST(GridView, AnAutoSizedColumnDrawsEachOfItsTextsWhole)
         QStringLiteral("INT. MAGN. 1P+N C10 4,5KA 1 MOD. f.l.i. AV"),
         QStringLiteral("Prezzo \u20AC 1.234,50 \u00E0 \u00E8 \u0141\u00F3d\u017A"),
     };
+    // One column for each text, so that no wider text hides a shortfall.
     grid::FlexGridView list;
     list.resize(1280, 400);
     FlexGrid& g = list.grid();
-    makeList(g, 2, {"Descrizione", "X"}, {});
-    for (const QString& text : texts)
-        g.AddItem(text + QStringLiteral("\tx"));
-    g.AutoSize(0, 1);
+    makeList(g, int(texts.size()), {"Descrizione"}, {texts.join(u'\t')});
+    g.AutoSize(0, g.Cols() - 1);
     list.show();
     QApplication::processEvents();
 
     const QFontMetrics fm(list.font());
-    const int room = ui::twips::toPixelsX(g.ColWidth(0)) - 2 * FlexGrid::cellTextMargin;
-    for (const QString& text : texts) {
+    for (int c = 0; c < g.Cols(); ++c) {
+        const QString& text = texts[c];
+        const int room = ui::twips::toPixelsX(g.ColWidth(c)) - 2 * FlexGrid::cellTextMargin;
         EXPECT_GE(room, fm.horizontalAdvance(text)) << text.toStdString();
-        EXPECT_EQ(fm.elidedText(text, Qt::ElideRight, room), text) << "drawn whole: " << text.toStdString();
+        EXPECT_EQ(fm.elidedText(text, Qt::ElideRight, room).toStdString(), text.toStdString()) << "drawn whole";
     }
 }
