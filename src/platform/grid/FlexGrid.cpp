@@ -877,54 +877,65 @@ void FlexGrid::AutoSize(int col1, int col2, bool equal)
     // ligatures move a whole text from the sum by a pixel or so, either way:
     // the whole measure decides for the texts that can be the widest, and
     // the largest such move seen is added to the estimates of the others.
-    std::array<qreal, 256> advance;
+    // Advances in 64ths of a pixel, the font engine's own unit: whole
+    // numbers add up faster than floating ones.
+    std::array<std::int32_t, 256> advance;
     advance.fill(-1);
     const auto estimate = [&](const QString& text) {
-        qreal sum = 0;
+        std::int64_t sum = 0;
         for (const QChar ch : text) {
             const char16_t u = ch.unicode();
             if (u > 0xFF)
                 return measure(text);
             if (advance[u] < 0)
-                advance[u] = measure(QString(ch));
+                advance[u] = std::int32_t(std::ceil(measure(QString(ch)) * 64));
             sum += advance[u];
         }
-        return sum;
+        return qreal(sum) / 64;
     };
     const auto text = [&](int r, int c) { return r < fixedRows_ ? TextMatrix(r, c) : displayText(r, c); };
     constexpr int padding = 2 * cellTextMargin + 4; // the drawing margins and a little air
-    constexpr size_t mostMeasuredWhole = 256;
-    std::vector<float> estimates(static_cast<size_t>(Rows()));
-    std::vector<int> near;
+    constexpr size_t mostMeasuredWhole = 64;
+    using Estimate = std::pair<qreal, int>; // a text's estimate, its row
+    const auto wider = [](const Estimate& x, const Estimate& y) { return x.first > y.first; };
+    std::vector<Estimate> widestFew; // a heap, its narrowest first
     std::vector<int> widths;
     for (int c = col1; c <= col2; ++c) {
-        qreal widest = 0;
+        widestFew.clear();
+        qreal others = 0; // the widest estimate left out of widestFew
         for (int r = 0; r < Rows(); ++r) {
             const qreal e = estimate(text(r, c));
-            estimates[size_t(r)] = float(e);
-            widest = std::max(widest, e);
+            if (e <= 0)
+                continue;
+            if (widestFew.size() < mostMeasuredWhole) {
+                widestFew.push_back({e, r});
+                std::push_heap(widestFew.begin(), widestFew.end(), wider);
+            } else if (e > widestFew.front().first) {
+                others = std::max(others, widestFew.front().first);
+                std::pop_heap(widestFew.begin(), widestFew.end(), wider);
+                widestFew.back() = {e, r};
+                std::push_heap(widestFew.begin(), widestFew.end(), wider);
+            } else {
+                others = std::max(others, e);
+            }
         }
-        const float slack = float(std::max(2.0, widest * 0.02));
-        near.clear();
-        for (int r = 0; r < Rows(); ++r)
-            if (estimates[size_t(r)] > 0 && estimates[size_t(r)] >= float(widest) - slack)
-                near.push_back(r);
-        const auto byEstimate = [&](int a, int b) { return estimates[size_t(a)] > estimates[size_t(b)]; };
-        if (near.size() > mostMeasuredWhole) {
-            std::nth_element(near.begin(), near.begin() + mostMeasuredWhole, near.end(), byEstimate);
-            near.resize(mostMeasuredWhole);
-        }
+        qreal top = 0;
+        for (const Estimate& x : widestFew)
+            top = std::max(top, x.first);
+        const qreal slack = std::max(2.0, top * 0.02);
         qreal w = 0;
-        qreal moved = 0;
-        for (const int r : near) {
+        qreal moved = 0; // the most a whole text came out wider than its estimate
+        for (const auto& [e, r] : widestFew) {
+            if (e < top - slack) {
+                others = std::max(others, e);
+                continue;
+            }
             const qreal exact = measure(text(r, c));
             w = std::max(w, exact);
-            moved = std::max(moved, exact - qreal(estimates[size_t(r)]));
-            estimates[size_t(r)] = -1; // measured: no longer an estimate
+            moved = std::max(moved, exact - e);
         }
-        for (const float e : estimates)
-            if (e > 0)
-                w = std::max(w, qreal(e) + moved);
+        if (others > 0)
+            w = std::max(w, others + moved);
         int px = int(std::ceil(w - 1e-3));
         if (cols_[size_t(c)].dataType == flexDTBoolean)
             px = std::max(px, 16);
