@@ -877,6 +877,7 @@ void FlexGrid::AutoSize(int col1, int col2, bool equal)
     // ligatures move a whole text from the sum by a pixel or so, either way:
     // the whole measure decides for the texts that can be the widest, and
     // the largest such move seen is added to the estimates of the others.
+
     // Advances in 64ths of a pixel, the font engine's own unit: whole
     // numbers add up faster than floating ones.
     std::array<std::int32_t, 256> advance;
@@ -936,7 +937,7 @@ void FlexGrid::AutoSize(int col1, int col2, bool equal)
         }
         if (others > 0)
             w = std::max(w, others + moved);
-        int px = int(std::ceil(w - 1e-3));
+        int px = int(std::ceil(w - 1e-3)); // the next whole pixel, a rounding speck aside
         if (cols_[size_t(c)].dataType == flexDTBoolean)
             px = std::max(px, 16);
         widths.push_back(px + padding);
