@@ -192,6 +192,20 @@ void BM_SelectEveryRow(benchmark::State& state)
 }
 BENCHMARK(BM_SelectEveryRow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// The widths of the product codes and the descriptions, as a view measures
+// them: args are the rows and the column (2 the code, 3 the description).
+void BM_AutoSize(benchmark::State& state)
+{
+    grid::FlexGrid& g = articleList(int(state.range(0)));
+    grid::FlexGridView view(g);
+    const int col = int(state.range(1));
+    for (auto _ : state) {
+        g.AutoSize(col, col);
+        benchmark::DoNotOptimize(g.ColWidth(col));
+    }
+}
+BENCHMARK(BM_AutoSize)->Args({100000, 2})->Args({1000000, 2})->Args({100000, 3})->Args({1000000, 3})->Unit(benchmark::kMillisecond);
+
 // A tree of 5,000 nodes (root, 100 producers, 49 price lists each, a few
 // families under each), closed node by node as the price-list tree is after
 // it is built, then laid out once for painting.

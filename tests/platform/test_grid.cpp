@@ -904,3 +904,32 @@ TEST(GridView, AColumnLeftAtTheDefaultWidthShowsItsWholeHeading)
     EXPECT_EQ(list.colAt(headingWidth + 12 + defaultWidth + ui::twips::toPixelsX(600) - 1), 2)
         << "a width that was set stays as set";
 }
+
+TEST(GridView, AnAutoSizedColumnDrawsEachOfItsTextsWhole)
+{
+    // Texts of many spaces and narrow letters, where the advances of single
+    // characters, each rounded, add up to less than the whole text drawn.
+    const QStringList texts = {
+        QStringLiteral("MIDI HI-FI DIFF. MOD. DIN 1P+N"),
+        QStringLiteral("Listino CAV 2026 I T L ").leftJustified(30),
+        QStringLiteral("Listino Rossi-Bianchi 1 1 1 1 i i i"),
+        QStringLiteral("INT. MAGN. 1P+N C10 4,5KA 1 MOD. f.l.i. AV"),
+        QStringLiteral("Prezzo \u20AC 1.234,50 \u00E0 \u00E8 \u0141\u00F3d\u017A"),
+    };
+    // One column for each text, so that no wider text hides a shortfall.
+    grid::FlexGridView list;
+    list.resize(1280, 400);
+    FlexGrid& g = list.grid();
+    makeList(g, int(texts.size()), {"Descrizione"}, {texts.join(u'\t')});
+    g.AutoSize(0, g.Cols() - 1);
+    list.show();
+    QApplication::processEvents();
+
+    const QFontMetrics fm(list.font());
+    for (int c = 0; c < g.Cols(); ++c) {
+        const QString& text = texts[c];
+        const int room = ui::twips::toPixelsX(g.ColWidth(c)) - 2 * FlexGrid::cellTextMargin;
+        EXPECT_GE(room, fm.horizontalAdvance(text)) << text.toStdString();
+        EXPECT_EQ(fm.elidedText(text, Qt::ElideRight, room).toStdString(), text.toStdString()) << "drawn whole";
+    }
+}

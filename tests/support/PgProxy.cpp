@@ -128,6 +128,8 @@ void PgProxy::acceptLoop()
             continue;
         if (fds[0].revents)
             break;
+        // A session accepted below was not polled: it waits for the next round.
+        const size_t polled = sessions.size();
         if (fds[1].revents & POLLIN) {
             const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             sockaddr_un address{};
@@ -142,7 +144,7 @@ void PgProxy::acceptLoop()
                     ::close(client);
             }
         }
-        for (size_t i = 0; i < sessions.size(); ++i) {
+        for (size_t i = 0; i < polled; ++i) {
             Session& s = sessions[i];
             const short fromClient = fds[2 + 2 * i].revents;
             const short fromServer = fds[3 + 2 * i].revents;

@@ -202,7 +202,8 @@ protected:
         ExplorerWindow& window_;
     };
 
-    // Appends a list row cell by cell: a value may hold a tab.
+    // Appends a list row of these cells, the extra ones dropped: whole when
+    // no value holds a tab, else cell by cell, so a tab stays in its cell.
     static void appendListRow(grid::FlexGrid& list, const QStringList& cells);
 
     // The look of the tree, the list and the two labels (InitControls). The

@@ -9,7 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QSaveFile>
@@ -126,7 +126,9 @@ FlexGrid::Cells FlexGrid::makeCells(const CellText* texts, qsizetype count)
     qsizetype at = 0;
     for (qsizetype i = 0; i < count; ++i) {
         const CellText& t = texts[i];
-        if (wide) {
+        if (t.size == 0) {
+            // nothing to copy, and an empty text may have no storage at all
+        } else if (wide) {
             char16_t* to = reinterpret_cast<char16_t*>(text) + at;
             if (t.wide) {
                 std::memcpy(to, t.data, size_t(t.size) * 2);
@@ -209,7 +211,7 @@ void FlexGrid::setCell(RowRec& rec, int col, QStringView text)
         }
         char* base = textStart();
         std::memmove(base + (oldEnd + delta) * unit, base + oldEnd * unit, size_t((chars - oldEnd) * unit));
-        if (block->wide)
+        if (block->wide && !text.isEmpty())
             std::memcpy(base + from * unit, text.utf16(), size_t(text.size()) * 2);
         else
             for (qsizetype k = 0; k < text.size(); ++k)
@@ -859,44 +861,86 @@ void FlexGrid::AutoSize(int col1, int col2, bool equal)
         std::swap(col1, col2);
     colAt(col1, "AutoSize");
     colAt(col2, "AutoSize");
-    std::function<int(const QString&)> measure = measure_;
+    std::function<qreal(const QString&)> measure = measure_;
     if (!measure) {
         if (qGuiApp) {
-            const QFontMetrics fm(QGuiApplication::font());
+            const QFontMetricsF fm(QGuiApplication::font());
             measure = [fm](const QString& s) { return fm.horizontalAdvance(s); };
         } else {
-            measure = [](const QString& s) { return int(s.size()) * 7; };
+            measure = [](const QString& s) { return qreal(s.size()) * 7; };
         }
     }
-    // Shaping every text of a long list would take seconds: a Latin-1 text
-    // is measured as the sum of its characters' advances, each measured once.
-    // Kerning moves a text's width by a pixel or so, within the padding.
-    std::array<int, 256> advance;
+    // Shaping every text of a long list would take seconds. A Latin-1 text is
+    // first estimated as the sum of its characters' advances, unrounded, each
+    // character measured once; then the texts whose estimate comes near the
+    // widest are measured whole, as drawing measures them. Kerning and
+    // ligatures move a whole text from the sum by a pixel or so, either way:
+    // the whole measure decides for the texts that can be the widest, and
+    // the largest such move seen is added to the estimates of the others.
+
+    // Advances in 64ths of a pixel, the font engine's own unit: whole
+    // numbers add up faster than floating ones.
+    std::array<std::int32_t, 256> advance;
     advance.fill(-1);
-    const auto width = [&](const QString& text) {
-        int sum = 0;
+    const auto estimate = [&](const QString& text) {
+        std::int64_t sum = 0;
         for (const QChar ch : text) {
             const char16_t u = ch.unicode();
             if (u > 0xFF)
                 return measure(text);
             if (advance[u] < 0)
-                advance[u] = measure(QString(ch));
+                advance[u] = std::int32_t(std::ceil(measure(QString(ch)) * 64));
             sum += advance[u];
         }
-        return sum;
+        return qreal(sum) / 64;
     };
-    constexpr int padding = 10;
+    const auto text = [&](int r, int c) { return r < fixedRows_ ? TextMatrix(r, c) : displayText(r, c); };
+    constexpr int padding = 2 * cellTextMargin + 4; // the drawing margins and a little air
+    constexpr size_t mostMeasuredWhole = 64;
+    using Estimate = std::pair<qreal, int>; // a text's estimate, its row
+    const auto wider = [](const Estimate& x, const Estimate& y) { return x.first > y.first; };
+    std::vector<Estimate> widestFew; // a heap, its narrowest first
     std::vector<int> widths;
     for (int c = col1; c <= col2; ++c) {
-        int w = 0;
+        widestFew.clear();
+        qreal others = 0; // the widest estimate left out of widestFew
         for (int r = 0; r < Rows(); ++r) {
-            const QString text = r < fixedRows_ ? TextMatrix(r, c) : displayText(r, c);
-            if (!text.isEmpty())
-                w = std::max(w, width(text));
+            const qreal e = estimate(text(r, c));
+            if (e <= 0)
+                continue;
+            if (widestFew.size() < mostMeasuredWhole) {
+                widestFew.push_back({e, r});
+                std::push_heap(widestFew.begin(), widestFew.end(), wider);
+            } else if (e > widestFew.front().first) {
+                others = std::max(others, widestFew.front().first);
+                std::pop_heap(widestFew.begin(), widestFew.end(), wider);
+                widestFew.back() = {e, r};
+                std::push_heap(widestFew.begin(), widestFew.end(), wider);
+            } else {
+                others = std::max(others, e);
+            }
         }
+        qreal top = 0;
+        for (const Estimate& x : widestFew)
+            top = std::max(top, x.first);
+        const qreal slack = std::max(2.0, top * 0.02);
+        qreal w = 0;
+        qreal moved = 0; // the most a whole text came out wider than its estimate
+        for (const auto& [e, r] : widestFew) {
+            if (e < top - slack) {
+                others = std::max(others, e);
+                continue;
+            }
+            const qreal exact = measure(text(r, c));
+            w = std::max(w, exact);
+            moved = std::max(moved, exact - e);
+        }
+        if (others > 0)
+            w = std::max(w, others + moved);
+        int px = int(std::ceil(w - 1e-3)); // the next whole pixel, a rounding speck aside
         if (cols_[size_t(c)].dataType == flexDTBoolean)
-            w = std::max(w, 16);
-        widths.push_back(w + padding);
+            px = std::max(px, 16);
+        widths.push_back(px + padding);
     }
     const int widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
     const double tpp = ui::services().TwipsPerPixelX();

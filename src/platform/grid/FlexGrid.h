@@ -194,7 +194,8 @@ public:
     void SetColHidden(int col, bool hidden);
     int ColSort(int col) const;
     void SetColSort(int col, int order);
-    // Widths that fit the texts of columns col1 to col2; equal gives them all
+    // Widths (twips) at which every text of columns col1 to col2, header
+    // included, is drawn whole with the view's margins; equal gives them all
     // the widest one.
     void AutoSize(int col1, int col2, bool equal = false);
     // 10: sorts the selected rows by the ColSort of the selected columns,
@@ -329,8 +330,11 @@ public:
     bool multiSelect() const { return fixedRows_ > 0; }
     int defaultColWidth() const { return 960; }
     void setListener(GridListener* listener) { listener_ = listener; }
-    // Text width in pixels for AutoSize; the view installs its font's.
-    void setTextMeasure(std::function<int(const QString&)> measure) { measure_ = std::move(measure); }
+    // Pixels the view leaves free on each side of a cell's text.
+    static constexpr int cellTextMargin = 3;
+    // Text width in pixels, unrounded, for AutoSize; the view installs its
+    // font's.
+    void setTextMeasure(std::function<qreal(const QString&)> measure) { measure_ = std::move(measure); }
 
 private:
     // A row's cells, their texts one after another in one block (see
@@ -436,7 +440,7 @@ private:
     Slots<std::vector<std::uint32_t>> colors_;
     ado::RecordsetPtr dataSource_;
     GridListener* listener_ = nullptr;
-    std::function<int(const QString&)> measure_;
+    std::function<qreal(const QString&)> measure_;
 
     mutable bool shownDirty_ = true;
     mutable std::vector<ShownRow> shown_;

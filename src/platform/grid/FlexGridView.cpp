@@ -64,7 +64,8 @@ void FlexGridView::changeEvent(QEvent* event)
         const QFontMetrics fm = fontMetrics();
         rowHeight_ = std::max(fm.height() + 4, 18);
         indent_ = std::max(fm.height() + 3, 16);
-        grid_->setTextMeasure([fm](const QString& s) { return fm.horizontalAdvance(s); });
+        // AutoSize measures as drawing does: the widget's face, unrounded.
+        grid_->setTextMeasure([fmf = QFontMetricsF(font())](const QString& s) { return fmf.horizontalAdvance(s); });
         scheduleSync();
     }
 }
@@ -352,7 +353,7 @@ void FlexGridView::paintCell(QPainter& p, const Column& c, const FlexGrid::Shown
     const auto own = grid_->cellBackColor(row, c.col);
     const QColor back = own ? toQColor(*own) : toQColor(grid_->BackColor());
 
-    QRect content = cell.adjusted(3, 0, -3, 0);
+    QRect content = cell.adjusted(FlexGrid::cellTextMargin, 0, -FlexGrid::cellTextMargin, 0);
     if (c.col == 0 && tree) {
         p.fillRect(cell, back);
         paintOutline(p, c, s, y);
