@@ -9,6 +9,7 @@
 #include "shell/ShellWindows.h"
 #include "shell/Windows.h"
 #include "shell/frmOptions.h"
+#include "support/PgProxy.h"
 #include "support/Workspace.h"
 #include "testkit/ExchangeFileBuilder.h"
 
@@ -244,6 +245,57 @@ TEST_P(HiddenImportMenu, RefusesAFileOfAnotherKindAndWritesNothing)
     EXPECT_TRUE(message.contains("il file è di tipo \"FAMIGLIE DI SCONTO\", non \"FAMIGLIE STATISTICHE\""))
         << message.toStdString();
     EXPECT_EQ(ws.ui().messages.back().style, ui::vbCritical);
+}
+
+// The file imported stays imported when the list cannot be read again after
+// it: that is said first, the list's failure after it, and the menu window
+// goes as after any run.
+TEST_P(HiddenImportMenu, AnImportIsSaidBeforeAListThatCouldNotBeRefreshed)
+{
+    testkit::FamilyFile f;
+    f.rows.push_back({"AAA", "AAA", "F1", "Famiglia 1"});
+    ws.AddImportFile("sconti.txt", f.Bytes());
+    ASSERT_NE(discountListTicking("sconti.txt"), nullptr);
+    auto* menu = qobject_cast<FrmNascostaXMenuFamSconti*>(windows::Load("FrmNascostaXMenuFamSconti"));
+    ASSERT_NE(menu, nullptr);
+    // The list's look-up of producer names fails from now on.
+    ws.Exec(ws.engine() == Engine::Postgres ? "DROP TABLE PRODUTTORI CASCADE" : "DROP TABLE PRODUTTORI");
+    ws.ui().messages.clear();
+    menu->Importa_Click();
+    EXPECT_EQ(ws.Count("FAM_SCONTI"), 1);
+    const QStringList prompts = ws.ui().prompts();
+    ASSERT_EQ(prompts.size(), 2) << prompts.join(" / ").toStdString();
+    EXPECT_EQ(prompts[0], "Operazione terminata con successo");
+    EXPECT_TRUE(prompts[1].startsWith(QString::fromUtf8("L'elenco dei file non è stato aggiornato:\n\n")))
+        << prompts[1].toStdString();
+    EXPECT_EQ(windows::Find("FrmNascostaXMenuFamSconti"), nullptr);
+}
+
+// The connection breaks once the commit has gone: the server loaded the
+// file, and the menu says it does not know, never that the import failed.
+TEST_P(HiddenImportMenu, AnImportWhoseCommitWentUnansweredIsSaidInDoubt)
+{
+    if (GetParam() != Engine::Postgres)
+        GTEST_SKIP() << "a commit goes unanswered over a server session only";
+    testkit::FamilyFile f;
+    f.rows.push_back({"AAA", "AAA", "F1", "Famiglia 1"});
+    ws.AddImportFile("sconti.txt", f.Bytes());
+    ASSERT_NE(discountListTicking("sconti.txt"), nullptr);
+    auto* menu = qobject_cast<FrmNascostaXMenuFamSconti*>(windows::Load("FrmNascostaXMenuFamSconti"));
+    ASSERT_NE(menu, nullptr);
+    PgProxy proxy;
+    ASSERT_TRUE(proxy.IsValid());
+    const PgHostScope through(proxy.host());
+    proxy.CutAfterClientSends("COMMIT");
+    ws.ui().messages.clear();
+    menu->Importa_Click();
+    ASSERT_TRUE(proxy.HasCut());
+    EXPECT_EQ(ws.Count("FAM_SCONTI"), 1) << "the server committed";
+    const QStringList prompts = ws.ui().prompts();
+    ASSERT_EQ(prompts.size(), 1) << prompts.join(" / ").toStdString();
+    EXPECT_TRUE(prompts[0].startsWith(QString::fromUtf8("Non si sa se il file \"sconti.txt\" sia stato importato")))
+        << prompts[0].toStdString();
+    EXPECT_FALSE(prompts[0].contains("non riuscita")) << prompts[0].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HiddenImportMenu, ::testing::ValuesIn(Engines()), EngineName);
