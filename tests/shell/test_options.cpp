@@ -196,6 +196,18 @@ protected:
         list.SetTextMatrix(row, 5, "-1");
         return &list;
     }
+
+    // The menu window `name` over the discount tab's list, which holds one
+    // file of one family, ticked.
+    HiddenImportMenuWindow* menuOverOneDiscountFile(const char* name)
+    {
+        testkit::FamilyFile f;
+        f.rows.push_back({"AAA", "AAA", "F1", "Famiglia 1"});
+        ws.AddImportFile("sconti.txt", f.Bytes());
+        if (!discountListTicking("sconti.txt"))
+            return nullptr;
+        return qobject_cast<HiddenImportMenuWindow*>(windows::Load(QString::fromLatin1(name)));
+    }
 };
 
 TEST_P(HiddenImportMenu, ImportsWhatTheImportButtonWould)
@@ -229,11 +241,7 @@ TEST_P(HiddenImportMenu, ImportsWhatTheImportButtonWould)
 TEST_P(HiddenImportMenu, RefusesAFileOfAnotherKindAndWritesNothing)
 {
     // The statistical menu over the discount tab's list.
-    testkit::FamilyFile f;
-    f.rows.push_back({"AAA", "AAA", "F1", "Famiglia 1"});
-    ws.AddImportFile("sconti.txt", f.Bytes());
-    ASSERT_NE(discountListTicking("sconti.txt"), nullptr);
-    auto* menu = qobject_cast<FrmNascostaXMenuFamStatistiche*>(windows::Load("FrmNascostaXMenuFamStatistiche"));
+    HiddenImportMenuWindow* menu = menuOverOneDiscountFile("FrmNascostaXMenuFamStatistiche");
     ASSERT_NE(menu, nullptr);
     ws.ui().messages.clear();
     menu->Importa_Click();
@@ -252,11 +260,7 @@ TEST_P(HiddenImportMenu, RefusesAFileOfAnotherKindAndWritesNothing)
 // goes as after any run.
 TEST_P(HiddenImportMenu, AnImportIsSaidBeforeAListThatCouldNotBeRefreshed)
 {
-    testkit::FamilyFile f;
-    f.rows.push_back({"AAA", "AAA", "F1", "Famiglia 1"});
-    ws.AddImportFile("sconti.txt", f.Bytes());
-    ASSERT_NE(discountListTicking("sconti.txt"), nullptr);
-    auto* menu = qobject_cast<FrmNascostaXMenuFamSconti*>(windows::Load("FrmNascostaXMenuFamSconti"));
+    HiddenImportMenuWindow* menu = menuOverOneDiscountFile("FrmNascostaXMenuFamSconti");
     ASSERT_NE(menu, nullptr);
     // The list's look-up of producer names fails from now on.
     ws.Exec(ws.engine() == Engine::Postgres ? "DROP TABLE PRODUTTORI CASCADE" : "DROP TABLE PRODUTTORI");
@@ -277,11 +281,7 @@ TEST_P(HiddenImportMenu, AnImportWhoseCommitWentUnansweredIsSaidInDoubt)
 {
     if (GetParam() != Engine::Postgres)
         GTEST_SKIP() << "a commit goes unanswered over a server session only";
-    testkit::FamilyFile f;
-    f.rows.push_back({"AAA", "AAA", "F1", "Famiglia 1"});
-    ws.AddImportFile("sconti.txt", f.Bytes());
-    ASSERT_NE(discountListTicking("sconti.txt"), nullptr);
-    auto* menu = qobject_cast<FrmNascostaXMenuFamSconti*>(windows::Load("FrmNascostaXMenuFamSconti"));
+    HiddenImportMenuWindow* menu = menuOverOneDiscountFile("FrmNascostaXMenuFamSconti");
     ASSERT_NE(menu, nullptr);
     PgProxy proxy;
     ASSERT_TRUE(proxy.IsValid());
