@@ -34,7 +34,12 @@ importmenu::ImportWindowAccess importWindowAccess()
         case importmenu::FileKind::StatisticalFamilies: outcome = window->ImportaFileFamStat(name, caricato); break;
         case importmenu::FileKind::PriceList: outcome = window->ImportaFileArt(name, caricato, sizeFile); break;
         }
-        return outcome.Failed() || outcome.InDoubt() ? outcome.message : QString();
+        using Result = importmenu::FileImport::Result;
+        const Result result = outcome.Failed()     ? Result::Failed
+                              : outcome.InDoubt()  ? Result::InDoubt
+                              : outcome.Declined() ? Result::Declined
+                                                   : Result::Imported;
+        return importmenu::FileImport{result, outcome.message};
     };
     a.initializeList = [](QWidget* w, int tab) { static_cast<frmImport*>(w)->InitializeList(tab); };
     return a;

@@ -11,6 +11,7 @@
 #include "platform/ui/TabStrip.h"
 #include "platform/ui/Twips.h"
 #include "shell/Globals.h"
+#include "shell/ImportMenuAccess.h"
 #include "shell/SpreadsheetExport.h"
 #include "shell/Guard.h"
 #include "shell/Varie.h"
@@ -641,30 +642,6 @@ void frmImport::InitializeList(std::int32_t iIndex)
 
 // ---- commands
 
-namespace {
-
-// A run with failed files names each with its reason, then the files whose
-// import went unanswered, and the files of the same run that did load, so
-// none of them is taken for lost.
-QString importSummary(const QStringList& failures, const QStringList& inDoubt, const QStringList& imported)
-{
-    QString text;
-    if (!failures.isEmpty())
-        text = (failures.size() == 1 ? QStringLiteral("Un file non è stato importato:\n\n")
-                                     : QStringLiteral("%1 file non sono stati importati:\n\n").arg(failures.size()))
-               + failures.join(QStringLiteral("\n\n"));
-    if (!inDoubt.isEmpty())
-        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + inDoubt.join(QStringLiteral("\n\n"));
-    if (imported.size() == 1)
-        text += QStringLiteral("\n\nIl file \"%1\" è stato importato correttamente.").arg(imported.front());
-    else if (!imported.isEmpty())
-        text += QStringLiteral("\n\nGli altri file sono stati importati correttamente: \"%1\".")
-                    .arg(imported.join(QStringLiteral("\", \"")));
-    return text;
-}
-
-} // namespace
-
 void frmImport::cmdImport_Click(std::int16_t Index)
 {
     const windows::BusyScope busy(this);
@@ -709,7 +686,7 @@ void frmImport::cmdImport_Click(std::int16_t Index)
     if (failures.isEmpty() && inDoubt.isEmpty())
         ui::services().MsgBox(QStringLiteral("Operazione terminata con successo"), ui::vbInformation);
     else
-        ui::services().MsgBox(importSummary(failures, inDoubt, imported), ui::vbCritical);
+        ui::services().MsgBox(importmenu::ImportRunSummary(failures, inDoubt, imported), ui::vbCritical);
     reportListNotRefreshed(refreshFailure);
 }
 
@@ -729,7 +706,7 @@ void frmImport::reportListNotRefreshed(const QString& failure)
 {
     if (failure.isEmpty())
         return;
-    ui::services().MsgBox(QStringLiteral("L'elenco dei file non è stato aggiornato:\n\n%1").arg(failure), ui::vbCritical);
+    ui::services().MsgBox(importmenu::ListNotRefreshedMessage(failure), ui::vbCritical);
 }
 
 void frmImport::cmdDelete_Click(std::int16_t Index)

@@ -33,6 +33,28 @@ const ImportWindowAccess* ImportWindowAccessOrNull()
     return access() ? &*access() : nullptr;
 }
 
+QString ImportRunSummary(const QStringList& failures, const QStringList& inDoubt, const QStringList& imported)
+{
+    QString text;
+    if (!failures.isEmpty())
+        text = (failures.size() == 1 ? QStringLiteral("Un file non è stato importato:\n\n")
+                                     : QStringLiteral("%1 file non sono stati importati:\n\n").arg(failures.size()))
+               + failures.join(QStringLiteral("\n\n"));
+    if (!inDoubt.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + inDoubt.join(QStringLiteral("\n\n"));
+    if (imported.size() == 1)
+        text += QStringLiteral("\n\nIl file \"%1\" è stato importato correttamente.").arg(imported.front());
+    else if (!imported.isEmpty())
+        text += QStringLiteral("\n\nGli altri file sono stati importati correttamente: \"%1\".")
+                    .arg(imported.join(QStringLiteral("\", \"")));
+    return text;
+}
+
+QString ListNotRefreshedMessage(const QString& failure)
+{
+    return QStringLiteral("L'elenco dei file non è stato aggiornato:\n\n%1").arg(failure);
+}
+
 } // namespace importmenu
 
 namespace {
@@ -77,6 +99,9 @@ void HiddenImportMenuWindow::Importa_Click()
     const int tab = access->currentTab(importWindow);
     grid::FlexGrid* list = access->list(importWindow, tab);
     QStringList failures;
+    QStringList inDoubt;
+    QStringList imported;
+    QString refreshFailure;
     if (list) {
         const int n = list->Rows() - 1;
         for (int r = 1; r <= n && r < list->Rows(); ++r) {
@@ -85,18 +110,28 @@ void HiddenImportMenuWindow::Importa_Click()
             const bool loaded = CellIsTrue(list->TextMatrix(r, access->loadedColumn));
             const QString fileName = list->TextMatrix(r, access->fileNameColumn);
             const double size = list->TextMatrix(r, access->sizeColumn).toDouble();
-            const QString failure = access->importFile(importWindow, kind_, fileName, loaded, size);
-            if (!failure.isEmpty())
-                failures << failure;
+            const importmenu::FileImport outcome = access->importFile(importWindow, kind_, fileName, loaded, size);
+            switch (outcome.result) {
+            case importmenu::FileImport::Result::Failed: failures << outcome.message; break;
+            case importmenu::FileImport::Result::InDoubt: inDoubt << outcome.message; break;
+            case importmenu::FileImport::Result::Imported: imported << fileName; break;
+            case importmenu::FileImport::Result::Declined: break;
+            }
         }
-        access->initializeList(importWindow, tab);
+        // What was imported stays imported: it is said first, whatever the
+        // list.
+        try {
+            access->initializeList(importWindow, tab);
+        } catch (...) {
+            refreshFailure = CurrentExceptionText();
+        }
     }
-    if (failures.isEmpty())
+    if (failures.isEmpty() && inDoubt.isEmpty())
         ui::services().MsgBox(QStringLiteral("Operazione terminata con successo"), ui::vbInformation);
     else
-        ui::services().MsgBox(QStringLiteral("Importazione non riuscita:\n\n")
-                                  + failures.join(QStringLiteral("\n\n")),
-                              ui::vbCritical);
+        ui::services().MsgBox(importmenu::ImportRunSummary(failures, inDoubt, imported), ui::vbCritical);
+    if (!refreshFailure.isEmpty())
+        ui::services().MsgBox(importmenu::ListNotRefreshedMessage(refreshFailure), ui::vbCritical);
     windows::Unload(objectName());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -17,6 +18,23 @@ namespace importmenu {
 
 enum class FileKind { DiscountFamilies, StatisticalFamilies, PriceList };
 
+// How the import of one file ended, as the menus say it: message is why it
+// failed, or why it is not known whether it loaded (its commit went
+// unanswered).
+struct FileImport {
+    enum class Result { Imported, Declined, Failed, InDoubt };
+    Result result = Result::Imported;
+    QString message;
+};
+
+// What a run of imports says when not every file loaded: the failed files
+// with their reasons, the files in doubt, then the files that did load, so
+// that none of them is taken for lost.
+QString ImportRunSummary(const QStringList& failures, const QStringList& inDoubt, const QStringList& imported);
+// What is said, after the run's outcome, when the file list could not be
+// read again.
+QString ListNotRefreshedMessage(const QString& failure);
+
 struct ImportWindowAccess {
     // Columns of the import window's file lists.
     int fileNameColumn = 0;
@@ -27,10 +45,8 @@ struct ImportWindowAccess {
     std::function<int(QWidget* importWindow)> currentTab;
     // The file list of a tab; nullptr for a tab without one.
     std::function<grid::FlexGrid*(QWidget* importWindow, int tab)> list;
-    // Imports one file of the import folder; returns why it failed (or why
-    // it is not known whether it loaded), or the empty text when it was
-    // loaded.
-    std::function<QString(QWidget* importWindow, FileKind kind, const QString& fileName, bool loaded, double size)>
+    // Imports one file of the import folder.
+    std::function<FileImport(QWidget* importWindow, FileKind kind, const QString& fileName, bool loaded, double size)>
         importFile;
     // Lists the tab's files again (InitializeList).
     std::function<void(QWidget* importWindow, int tab)> initializeList;

@@ -353,10 +353,15 @@ void Main::clearTables(const QString& question, const QString& table, const QStr
             OpenConnection(DbLocation());
             DbConnection->Execute(sql, {}, -1);
         }
+        transaction.Commit();
     } catch (const ado::Error& e) {
+        // A commit whose answer never came may have emptied the tables.
+        if (e.OutcomeUnknown())
+            throw ado::Error(QString::fromUtf8("Non si sa se la pulizia sia stata eseguita:\n\n") + e.message()
+                             + QString::fromUtf8("\n\nRiaprire l'elenco per vedere che cosa contiene ora il database."))
+                .SetOutcomeUnknown(true);
         throw ado::Error(QString::fromUtf8("Pulizia non eseguita; nessun dato è stato eliminato:\n\n") + e.message());
     }
-    transaction.Commit();
     ui::services().MsgBox(QStringLiteral("Operazione terminata con successo"), ui::vbInformation);
 }
 

@@ -1,6 +1,7 @@
 #include "shell/Globals.h"
 #include "shell/Main.h"
 #include "shell/Windows.h"
+#include "support/PgProxy.h"
 #include "support/Workspace.h"
 #include "testkit/ExchangeFileBuilder.h"
 
@@ -200,6 +201,43 @@ TEST_P(MainClears, DatabaseThatCannotOpenIsReportedAndTheProgramGoesOn)
     ASSERT_EQ(ws.ui().messages.size(), 2u);
     EXPECT_EQ(ws.ui().messages[1].style, ui::vbCritical);
     EXPECT_TRUE(ws.ui().messages[1].prompt.contains("missing")) << ws.ui().messages[1].prompt.toStdString();
+}
+
+// A clear whose commit the server refused deleted nothing and says so; one
+// whose commit went unanswered may have emptied the table, and never says
+// that nothing was deleted.
+TEST_P(MainClears, AFailedCommitSaysNothingWasDeletedAndAnUnansweredOneSaysItIsNotKnown)
+{
+    if (GetParam() != Engine::Postgres)
+        GTEST_SKIP() << "a commit is refused at its end, or goes unanswered, on a server only";
+    fill();
+    ws.Exec("CREATE FUNCTION keep_families() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'famiglie protette'; END $$ "
+            "LANGUAGE plpgsql");
+    ws.Exec("CREATE CONSTRAINT TRIGGER keep_families AFTER DELETE ON FAM_SCONTI DEFERRABLE INITIALLY DEFERRED "
+            "FOR EACH ROW EXECUTE FUNCTION keep_families()");
+    Main main;
+    ws.ui().answers = {ui::vbYes};
+    main.mnuOptClearFamSconto->trigger();
+    ASSERT_EQ(ws.ui().messages.size(), 2u);
+    QString said = ws.ui().messages[1].prompt;
+    EXPECT_TRUE(said.startsWith(QString::fromUtf8("Pulizia non eseguita; nessun dato è stato eliminato:"))) << said.toStdString();
+    EXPECT_TRUE(said.contains("famiglie protette")) << said.toStdString();
+    EXPECT_EQ(ws.Count("FAM_SCONTI"), 1);
+
+    PgProxy proxy;
+    ASSERT_TRUE(proxy.IsValid());
+    const PgHostScope through(proxy.host());
+    proxy.CutAfterClientSends("COMMIT");
+    ws.ui().messages.clear();
+    ws.ui().answers = {ui::vbYes};
+    main.mnuOptClearFamStat->trigger();
+    ASSERT_TRUE(proxy.HasCut());
+    ASSERT_EQ(ws.ui().messages.size(), 2u);
+    said = ws.ui().messages[1].prompt;
+    EXPECT_TRUE(said.startsWith(QString::fromUtf8("Non si sa se la pulizia sia stata eseguita:"))) << said.toStdString();
+    EXPECT_FALSE(said.contains("nessun dato")) << said.toStdString();
+    EXPECT_EQ(ws.ui().messages[1].style, ui::vbCritical);
+    EXPECT_EQ(ws.Count("FAM_STATISTICHE"), 0) << "the server committed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MainClears, ::testing::ValuesIn(Engines()), EngineName);

@@ -9,6 +9,7 @@
 #include "shell/ShellWindows.h"
 #include "shell/Windows.h"
 #include "shell/frmOptions.h"
+#include "support/PgProxy.h"
 #include "support/Workspace.h"
 #include "testkit/ExchangeFileBuilder.h"
 
@@ -195,6 +196,18 @@ protected:
         list.SetTextMatrix(row, 5, "-1");
         return &list;
     }
+
+    // The menu window `name` over the discount tab's list, which holds one
+    // file of one family, ticked.
+    HiddenImportMenuWindow* menuOverOneDiscountFile(const char* name)
+    {
+        testkit::FamilyFile f;
+        f.rows.push_back({"AAA", "AAA", "F1", "Famiglia 1"});
+        ws.AddImportFile("sconti.txt", f.Bytes());
+        if (!discountListTicking("sconti.txt"))
+            return nullptr;
+        return qobject_cast<HiddenImportMenuWindow*>(windows::Load(QString::fromLatin1(name)));
+    }
 };
 
 TEST_P(HiddenImportMenu, ImportsWhatTheImportButtonWould)
@@ -228,11 +241,7 @@ TEST_P(HiddenImportMenu, ImportsWhatTheImportButtonWould)
 TEST_P(HiddenImportMenu, RefusesAFileOfAnotherKindAndWritesNothing)
 {
     // The statistical menu over the discount tab's list.
-    testkit::FamilyFile f;
-    f.rows.push_back({"AAA", "AAA", "F1", "Famiglia 1"});
-    ws.AddImportFile("sconti.txt", f.Bytes());
-    ASSERT_NE(discountListTicking("sconti.txt"), nullptr);
-    auto* menu = qobject_cast<FrmNascostaXMenuFamStatistiche*>(windows::Load("FrmNascostaXMenuFamStatistiche"));
+    HiddenImportMenuWindow* menu = menuOverOneDiscountFile("FrmNascostaXMenuFamStatistiche");
     ASSERT_NE(menu, nullptr);
     ws.ui().messages.clear();
     menu->Importa_Click();
@@ -244,6 +253,49 @@ TEST_P(HiddenImportMenu, RefusesAFileOfAnotherKindAndWritesNothing)
     EXPECT_TRUE(message.contains("il file è di tipo \"FAMIGLIE DI SCONTO\", non \"FAMIGLIE STATISTICHE\""))
         << message.toStdString();
     EXPECT_EQ(ws.ui().messages.back().style, ui::vbCritical);
+}
+
+// The file imported stays imported when the list cannot be read again after
+// it: that is said first, the list's failure after it, and the menu window
+// goes as after any run.
+TEST_P(HiddenImportMenu, AnImportIsSaidBeforeAListThatCouldNotBeRefreshed)
+{
+    HiddenImportMenuWindow* menu = menuOverOneDiscountFile("FrmNascostaXMenuFamSconti");
+    ASSERT_NE(menu, nullptr);
+    // The list's look-up of producer names fails from now on.
+    ws.Exec(ws.engine() == Engine::Postgres ? "DROP TABLE PRODUTTORI CASCADE" : "DROP TABLE PRODUTTORI");
+    ws.ui().messages.clear();
+    menu->Importa_Click();
+    EXPECT_EQ(ws.Count("FAM_SCONTI"), 1);
+    const QStringList prompts = ws.ui().prompts();
+    ASSERT_EQ(prompts.size(), 2) << prompts.join(" / ").toStdString();
+    EXPECT_EQ(prompts[0], "Operazione terminata con successo");
+    EXPECT_TRUE(prompts[1].startsWith(QString::fromUtf8("L'elenco dei file non è stato aggiornato:\n\n")))
+        << prompts[1].toStdString();
+    EXPECT_EQ(windows::Find("FrmNascostaXMenuFamSconti"), nullptr);
+}
+
+// The connection breaks once the commit has gone: the server loaded the
+// file, and the menu says it does not know, never that the import failed.
+TEST_P(HiddenImportMenu, AnImportWhoseCommitWentUnansweredIsSaidInDoubt)
+{
+    if (GetParam() != Engine::Postgres)
+        GTEST_SKIP() << "a commit goes unanswered over a server session only";
+    HiddenImportMenuWindow* menu = menuOverOneDiscountFile("FrmNascostaXMenuFamSconti");
+    ASSERT_NE(menu, nullptr);
+    PgProxy proxy;
+    ASSERT_TRUE(proxy.IsValid());
+    const PgHostScope through(proxy.host());
+    proxy.CutAfterClientSends("COMMIT");
+    ws.ui().messages.clear();
+    menu->Importa_Click();
+    ASSERT_TRUE(proxy.HasCut());
+    EXPECT_EQ(ws.Count("FAM_SCONTI"), 1) << "the server committed";
+    const QStringList prompts = ws.ui().prompts();
+    ASSERT_EQ(prompts.size(), 1) << prompts.join(" / ").toStdString();
+    EXPECT_TRUE(prompts[0].startsWith(QString::fromUtf8("Non si sa se il file \"sconti.txt\" sia stato importato")))
+        << prompts[0].toStdString();
+    EXPECT_FALSE(prompts[0].contains("non riuscita")) << prompts[0].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HiddenImportMenu, ::testing::ValuesIn(Engines()), EngineName);
