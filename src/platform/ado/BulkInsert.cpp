@@ -186,10 +186,7 @@ void BulkInsert::Flush()
         send(pendingRows_);
 }
 
-namespace {
-
-// COPY's text format: backslash, tab and line ends escaped; Null is \N.
-void appendCopyText(QByteArray& out, const QByteArray& utf8)
+void AppendCopyText(QByteArray& out, QByteArrayView utf8)
 {
     for (char c : utf8) {
         switch (c) {
@@ -210,6 +207,8 @@ void appendCopyText(QByteArray& out, const QByteArray& utf8)
         }
     }
 }
+
+namespace {
 
 QString postgresError(PGresult* result, pg_conn* connection)
 {
@@ -246,7 +245,7 @@ void BulkInsert::appendCopyRow()
             copyData_ += v.toBool() ? "true" : "false";
             break;
         default:
-            appendCopyText(copyData_, v.toString().toUtf8());
+            AppendCopyText(copyData_, v.toString().toUtf8());
         }
     }
     copyData_ += '\n';
