@@ -21,9 +21,14 @@ const QString kDeleteEmptyHeaders = QStringLiteral(
 
 // A tick is a number other than 0 once made a whole number, a half going to
 // the even one ("0.5" is 0, "1.5" is 2), as the whole-number conversion does.
-bool isTicked(const QString& text)
+bool isTicked(QAnyStringView text)
 {
-    const QString t = text.trimmed();
+    // What the buttons write, without a copy.
+    if (text == QLatin1String("-1"))
+        return true;
+    if (text.isEmpty() || text == QLatin1String("0"))
+        return false;
+    const QString t = text.toString().trimmed();
     if (t.isEmpty())
         return false;
     bool ok = false;
@@ -59,14 +64,14 @@ ArticleDeletion::Ticked::Ticked(const std::vector<TickedArticle>& articles)
         Add(a);
 }
 
-void ArticleDeletion::Ticked::Add(const ArticleKey& key, QStringView marchio, QStringView prodotto,
-                                  QStringView descrizione)
+void ArticleDeletion::Ticked::Add(const ArticleKey& key, QAnyStringView marchio, QAnyStringView prodotto,
+                                  QAnyStringView descrizione)
 {
     // A shown value as the deletion checks it: the cell's text, or Null when
     // the key says the column was Null.
     keys_.AddNumber(key.ID);
     keys_.AddNumber(key.IdListino);
-    const QStringView shown[] = {marchio, prodotto, descrizione};
+    const QAnyStringView shown[] = {marchio, prodotto, descrizione};
     for (int i = 0; i < 3; ++i) {
         if (key.nullColumns & kGuards[i])
             keys_.AddNull();
@@ -96,14 +101,34 @@ ArticleDeletion::Ticked ArticleDeletion::TickedArticles(const grid::FlexGrid& li
     Ticked ticked;
     if (list.Cols() != ArticleDeletion::ArticleColumns)
         return ticked;
-    for (int i = list.FixedRows(); i < list.Rows(); ++i) {
-        if (!isTicked(list.TextMatrix(i, ArticleDeletion::TickColumn)))
-            continue;
-        const std::optional<ArticleKey> key = ArticleKey::OfRow(list, i);
-        if (!key)
-            continue;
-        ticked.Add(*key, list.TextMatrix(i, ArticleKey::MarchioColumn), list.TextMatrix(i, ArticleKey::ProdottoColumn),
-                   list.TextMatrix(i, ArticleKey::DescrizioneColumn));
+    constexpr int shownColumns[] = {ArticleKey::MarchioColumn, ArticleKey::ProdottoColumn,
+                                    ArticleKey::DescrizioneColumn};
+    // Twice over the rows: first what the ticked rows need, so that the keys
+    // are kept without growing (a million of them would otherwise be
+    // copied as they grow), then the keys.
+    std::size_t count = 0;
+    qsizetype bytes[3] = {};
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            ticked.keys_.reserve(count);
+            for (int g = 0; g < 3; ++g)
+                ticked.keys_.reserveText(2 + g, bytes[g]);
+        }
+        for (int i = list.FixedRows(); i < list.Rows(); ++i) {
+            if (!isTicked(list.TextView(i, ArticleDeletion::TickColumn)))
+                continue;
+            const std::optional<ArticleKey> key = ArticleKey::OfRow(list, i);
+            if (!key)
+                continue;
+            if (pass == 1) {
+                ticked.Add(*key, list.TextView(i, shownColumns[0]), list.TextView(i, shownColumns[1]),
+                           list.TextView(i, shownColumns[2]));
+                continue;
+            }
+            ++count;
+            for (int g = 0; g < 3; ++g)
+                bytes[g] += list.TextView(i, shownColumns[g]).size(); // plain ASCII, mostly
+        }
     }
     return ticked;
 }

@@ -50,7 +50,7 @@ public:
         Ticked(std::initializer_list<TickedArticle> articles);
         Ticked(const std::vector<TickedArticle>& articles);
 
-        void Add(const ArticleKey& key, QStringView marchio, QStringView prodotto, QStringView descrizione);
+        void Add(const ArticleKey& key, QAnyStringView marchio, QAnyStringView prodotto, QAnyStringView descrizione);
         void Add(const TickedArticle& a) { Add(a.key, a.MARCHIO, a.PRODOTTO, a.DESCRIZIONE); }
         std::size_t size() const { return keys_.size(); }
         bool empty() const { return keys_.empty(); }
@@ -61,6 +61,7 @@ public:
         const ado::KeyList& Keys() const { return keys_; }
 
     private:
+        friend class ArticleDeletion;
         ado::KeyList keys_;
     };
 

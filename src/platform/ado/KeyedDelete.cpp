@@ -5,7 +5,6 @@
 #include "platform/ado/PostgresReader.h"
 #include "platform/ado/SqliteLockWait.h"
 
-#include <QHash>
 #include <QSqlDriver>
 #include <QSqlQuery>
 
@@ -13,7 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <bit>
+#include <charconv>
 #include <map>
 #include <memory>
 
@@ -33,25 +32,36 @@ void KeyList::reserve(std::size_t keys)
     nulls_.reserve(keys * kinds_.size());
 }
 
+void KeyList::reserveText(int column, qsizetype bytes)
+{
+    texts_[std::size_t(column)].reserve(bytes);
+}
+
 void KeyList::AddNumber(std::int32_t value)
 {
     cells_.append(std::uint32_t(value));
     nulls_.push_back(false);
 }
 
-void KeyList::AddText(QStringView text)
+void KeyList::AddText(QAnyStringView text)
 {
     QByteArray& bytes = texts_[std::size_t(cells_.size() % qsizetype(kinds_.size()))];
-    // Most texts are plain ASCII: their bytes go in directly.
+    // Most texts are plain ASCII: their bytes go in as they are.
     const qsizetype at = bytes.size();
     bytes.resize(at + text.size());
     char* out = bytes.data() + at;
-    qsizetype i = 0;
-    for (; i < text.size() && text[i].unicode() < 0x80; ++i)
-        out[i] = char(text[i].unicode());
-    if (i < text.size()) {
+    const bool ascii = text.visit([out](auto v) {
+        for (qsizetype i = 0; i < v.size(); ++i) {
+            const char16_t c = QChar(v[i]).unicode();
+            if (c >= 0x80)
+                return false;
+            out[i] = char(c);
+        }
+        return true;
+    });
+    if (!ascii) {
         bytes.truncate(at);
-        bytes += text.toUtf8();
+        bytes += text.toString().toUtf8();
     }
     cells_.append(std::uint32_t(bytes.size()));
     nulls_.push_back(false);
@@ -105,59 +115,53 @@ QVariant KeyList::Value(std::size_t key, int column) const
     return QString::fromUtf8(Text(key, column));
 }
 
-std::size_t KeyList::hashOf(std::size_t key) const
-{
-    std::size_t h = 0;
-    for (int c = 0; c < Columns(); ++c) {
-        std::size_t v;
-        if (IsNull(key, c))
-            v = 0x9e3779b97f4a7c15ull;
-        else if (ColumnKind(c) == Kind::Number)
-            v = std::size_t(Number(key, c)) * 0xff51afd7ed558ccdull;
-        else
-            v = qHash(Text(key, c));
-        h = (h ^ v) * 0x100000001b3ull + std::size_t(c);
-    }
-    return h ^ (h >> 29);
-}
-
-bool KeyList::equal(std::size_t a, std::size_t b) const
+int KeyList::compare(std::size_t a, std::size_t b) const
 {
     for (int c = 0; c < Columns(); ++c) {
-        if (IsNull(a, c) != IsNull(b, c))
-            return false;
-        if (IsNull(a, c))
+        const bool nullA = IsNull(a, c);
+        if (nullA != IsNull(b, c))
+            return nullA ? -1 : 1;
+        if (nullA)
             continue;
-        if (ColumnKind(c) == Kind::Number ? Number(a, c) != Number(b, c) : Text(a, c) != Text(b, c))
-            return false;
-    }
-    return true;
-}
-
-std::vector<std::uint32_t> KeyList::Multiplicities() const
-{
-    std::vector<std::uint32_t> times(count_, 0);
-    // Open addressing over key numbers: four bytes a slot, at most half full.
-    constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
-    const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, count_ * 2));
-    std::vector<std::uint32_t> buckets(capacity, kEmpty);
-    for (std::size_t k = 0; k < count_; ++k) {
-        std::size_t at = hashOf(k) & (capacity - 1);
-        while (buckets[at] != kEmpty && !equal(buckets[at], k))
-            at = (at + 1) & (capacity - 1);
-        if (buckets[at] == kEmpty) {
-            buckets[at] = std::uint32_t(k);
-            times[k] = 1;
+        if (ColumnKind(c) == Kind::Number) {
+            const std::int32_t x = Number(a, c), y = Number(b, c);
+            if (x != y)
+                return x < y ? -1 : 1;
         } else {
-            ++times[buckets[at]];
+            const int r = Text(a, c).compare(Text(b, c));
+            if (r != 0)
+                return r;
         }
     }
-    return times;
+    return 0;
+}
+
+std::vector<KeyList::Distinct> KeyList::DistinctKeys() const
+{
+    std::vector<std::uint32_t> order(count_);
+    for (std::size_t k = 0; k < count_; ++k)
+        order[k] = std::uint32_t(k);
+    // Equal keys keep their order, so that each group's first is its first.
+    std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
+        const int r = compare(a, b);
+        return r != 0 ? r < 0 : a < b;
+    });
+    std::vector<Distinct> distinct;
+    distinct.reserve(count_);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && compare(order[i - 1], order[i]) == 0)
+            ++distinct.back().times;
+        else
+            distinct.push_back({order[i], 1});
+    }
+    return distinct;
 }
 
 // ---- the deletion
 
 namespace {
+
+using Distinct = KeyList::Distinct;
 
 void tally(KeyedDeleteTally& t, qint64 rows, qint64 times)
 {
@@ -173,7 +177,9 @@ void tally(KeyedDeleteTally& t, qint64 rows, qint64 times)
 
 // SQLite: one statement per key, prepared once for keys whose first value is
 // a value and once for those where it is Null. The unary plus keeps the
-// other columns out of the choice of index; IS compares Null with Null.
+// other columns out of the choice of index; IS compares Null with Null. The
+// keys come in the order of their first value, so the rows are reached in
+// the order of the table and its index, each page changed once.
 struct SqliteStatement {
     sqlite3_stmt* statement = nullptr;
     QString sql;
@@ -181,7 +187,7 @@ struct SqliteStatement {
 };
 
 KeyedDeleteTally deleteOnSqlite(sqlite3* db, const QString& table, const QStringList& columns, const KeyList& keys,
-                                const std::vector<std::uint32_t>& times)
+                                const std::vector<Distinct>& distinct)
 {
     SqliteStatement byValue, byNull;
     const auto prepare = [&](SqliteStatement& s, bool nullFirst) {
@@ -195,9 +201,8 @@ KeyedDeleteTally deleteOnSqlite(sqlite3* db, const QString& table, const QString
             throw Error(statementMessage(QString::fromUtf8(sqlite3_errmsg(db)), sql));
     };
     KeyedDeleteTally result;
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-        if (times[k] == 0)
-            continue;
+    for (const Distinct& d : distinct) {
+        const std::size_t k = d.key;
         const bool nullFirst = keys.IsNull(k, 0);
         SqliteStatement& s = nullFirst ? byNull : byValue;
         if (!s.statement)
@@ -221,15 +226,16 @@ KeyedDeleteTally deleteOnSqlite(sqlite3* db, const QString& table, const QString
         sqlite3_reset(s.statement);
         if (rc != SQLITE_DONE)
             throw Error(statementMessage(message, s.sql));
-        tally(result, sqlite3_changes(db), times[k]);
+        tally(result, sqlite3_changes(db), d.times);
     }
     return result;
 }
 
-// PostgreSQL: every distinct key goes to a temporary table, with the times it
-// was given; one statement deletes the rows the keys name and answers the
-// tally, so the server plans once (a join the size of the deletion) and sends
-// one row back.
+// PostgreSQL: the distinct keys go to a temporary table by COPY, each with its
+// number; one statement per kind of first value deletes the rows the keys
+// name and sends back, by COPY, the number of the key of each row deleted.
+// The server plans once, a join the size of the deletion, however many keys
+// there are.
 class PostgresSession
 {
 public:
@@ -237,48 +243,86 @@ public:
         : connection_(connection)
     {
     }
-    // Runs a statement to its end; the rows of its result, if any, stay for row().
+    ~PostgresSession()
+    {
+        // A copy left halfway by a failure ends before the transaction is undone.
+        if (PQtransactionStatus(connection_) == PQTRANS_ACTIVE) {
+            PQputCopyEnd(connection_, "eliminazione interrotta");
+            while (PGresult* r = PQgetResult(connection_))
+                PQclear(r);
+        }
+    }
+    PostgresSession(const PostgresSession&) = delete;
+    PostgresSession& operator=(const PostgresSession&) = delete;
+
+    // Runs a statement; a COPY is then left to send or receive its data.
     void run(const QString& sql)
     {
         countStatement();
-        result_.reset(PQexec(connection_, sql.toUtf8().constData()));
-        const ExecStatusType status = PQresultStatus(result_.get());
-        if (status == PGRES_COPY_IN)
-            return;
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-            throw postgresStatementError(connection_, result_.get(), sql);
+        const Result result(PQexec(connection_, sql.toUtf8().constData()));
+        const ExecStatusType status = PQresultStatus(result.get());
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_COPY_IN
+            && status != PGRES_COPY_OUT)
+            throw postgresStatementError(connection_, result.get(), sql);
     }
-    qint64 value(int column) const { return QByteArray(PQgetvalue(result_.get(), 0, column)).toLongLong(); }
     void send(QByteArray& data, const QString& sql)
     {
         if (PQputCopyData(connection_, data.constData(), int(data.size())) != 1)
             throw postgresStatementError(connection_, nullptr, sql);
         data.clear();
     }
-    void endCopy(const QString& sql)
+    void endCopyIn(const QString& sql)
     {
-        const bool ended = PQputCopyEnd(connection_, nullptr) == 1;
-        std::unique_ptr<PGresult, Clear> failed;
-        while (PGresult* r = PQgetResult(connection_)) {
-            if (PQresultStatus(r) != PGRES_COMMAND_OK && !failed)
-                failed.reset(r);
-            else
-                PQclear(r);
+        if (PQputCopyEnd(connection_, nullptr) != 1)
+            throw postgresStatementError(connection_, nullptr, sql);
+        finish(sql);
+    }
+    // Each line the server copies out, until its end.
+    template <typename F> void receive(const QString& sql, F&& line)
+    {
+        char* buffer = nullptr;
+        int length;
+        while ((length = PQgetCopyData(connection_, &buffer, 0)) > 0) {
+            line(buffer, length);
+            PQfreemem(buffer);
         }
-        if (failed || !ended)
-            throw postgresStatementError(connection_, failed.get(), sql);
+        if (length == -2)
+            throw postgresStatementError(connection_, nullptr, sql);
+        finish(sql);
     }
 
 private:
     struct Clear {
         void operator()(PGresult* r) const { PQclear(r); }
     };
+    using Result = std::unique_ptr<PGresult, Clear>;
+
+    // The statement's own end: its error, if it failed.
+    void finish(const QString& sql)
+    {
+        Result failed;
+        while (PGresult* r = PQgetResult(connection_)) {
+            if (PQresultStatus(r) != PGRES_COMMAND_OK && !failed)
+                failed.reset(r);
+            else
+                PQclear(r);
+        }
+        if (failed)
+            throw postgresStatementError(connection_, failed.get(), sql);
+    }
+
     pg_conn* connection_;
-    std::unique_ptr<PGresult, Clear> result_;
 };
 
+void appendNumber(QByteArray& out, qint64 n)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, end - digits);
+}
+
 KeyedDeleteTally deleteOnPostgres(pg_conn* pg, const QString& table, const QStringList& columns, const KeyList& keys,
-                                  const std::vector<std::uint32_t>& times)
+                                  const std::vector<Distinct>& distinct)
 {
     PostgresSession session(pg);
     const QString keysTable = QStringLiteral("vq_deleted_keys");
@@ -287,48 +331,39 @@ KeyedDeleteTally deleteOnPostgres(pg_conn* pg, const QString& table, const QStri
         definition << QStringLiteral("k%1 %2").arg(c).arg(keys.ColumnKind(c) == KeyList::Kind::Number
                                                               ? QStringLiteral("integer")
                                                               : QStringLiteral("text"));
-    session.run(QStringLiteral("CREATE TEMPORARY TABLE %1 (%2, times integer NOT NULL, n integer NOT NULL) "
-                               "ON COMMIT DROP")
+    // A deletion of many rows joins them in memory rather than in batches on
+    // disk, and is not worth compiling.
+    session.run(QStringLiteral("SET LOCAL work_mem = '256MB'; SET LOCAL jit = off; "
+                               "CREATE TEMPORARY TABLE %1 (%2, n integer NOT NULL) ON COMMIT DROP")
                     .arg(keysTable, definition.join(QStringLiteral(", "))));
-    const QString copy = QStringLiteral("COPY %1 FROM STDIN").arg(keysTable);
-    session.run(copy);
+    const QString copyIn = QStringLiteral("COPY %1 FROM STDIN").arg(keysTable);
+    session.run(copyIn);
     QByteArray data;
     constexpr qsizetype kChunk = 1 << 20;
     data.reserve(kChunk + 4096);
     bool nullFirst = false;
-    try {
-        for (std::size_t k = 0; k < keys.size(); ++k) {
-            if (times[k] == 0)
-                continue;
-            nullFirst = nullFirst || keys.IsNull(k, 0);
-            for (int c = 0; c < keys.Columns(); ++c) {
-                if (keys.IsNull(k, c))
-                    data += "\\N";
-                else if (keys.ColumnKind(c) == KeyList::Kind::Number)
-                    data += QByteArray::number(keys.Number(k, c));
-                else
-                    AppendCopyText(data, keys.Text(k, c));
-                data += '\t';
-            }
-            data += QByteArray::number(times[k]);
+    for (std::size_t n = 0; n < distinct.size(); ++n) {
+        const std::size_t k = distinct[n].key;
+        nullFirst = nullFirst || keys.IsNull(k, 0);
+        for (int c = 0; c < keys.Columns(); ++c) {
+            if (keys.IsNull(k, c))
+                data += "\\N";
+            else if (keys.ColumnKind(c) == KeyList::Kind::Number)
+                appendNumber(data, keys.Number(k, c));
+            else
+                AppendCopyText(data, keys.Text(k, c));
             data += '\t';
-            data += QByteArray::number(qulonglong(k));
-            data += '\n';
-            if (data.size() >= kChunk)
-                session.send(data, copy);
         }
-        if (!data.isEmpty())
-            session.send(data, copy);
-    } catch (...) {
-        // The session leaves the copy before the transaction is undone.
-        PQputCopyEnd(pg, "eliminazione interrotta");
-        while (PGresult* r = PQgetResult(pg))
-            PQclear(r);
-        throw;
+        appendNumber(data, qint64(n));
+        data += '\n';
+        if (data.size() >= kChunk)
+            session.send(data, copyIn);
     }
-    session.endCopy(copy);
+    if (!data.isEmpty())
+        session.send(data, copyIn);
+    session.endCopyIn(copyIn);
 
-    KeyedDeleteTally result;
+    std::vector<std::uint32_t> rows(distinct.size(), 0);
     for (const bool nullGroup : {false, true}) {
         if (nullGroup && !nullFirst)
             break;
@@ -337,36 +372,31 @@ KeyedDeleteTally deleteOnPostgres(pg_conn* pg, const QString& table, const QStri
         for (qsizetype c = 1; c < columns.size(); ++c)
             match += QStringLiteral(" AND t.%1 IS NOT DISTINCT FROM k.k%2").arg(columns[c]).arg(c);
         const QString sql =
-            QStringLiteral("WITH d AS (DELETE FROM %1 t USING %2 k WHERE %3 RETURNING k.n), "
-                           "c AS (SELECT n, COUNT(*) AS deleted FROM d GROUP BY n), "
-                           "m AS (SELECT k.times, COALESCE(c.deleted, 0) AS deleted FROM %2 k "
-                           "LEFT JOIN c ON c.n = k.n WHERE k.k0 IS %4NULL) "
-                           "SELECT COALESCE(SUM(times), 0), COALESCE(SUM(deleted), 0), "
-                           "COALESCE(SUM(times - deleted) FILTER (WHERE deleted < times), 0), "
-                           "COALESCE(SUM(times) FILTER (WHERE deleted > times), 0), "
-                           "COALESCE(SUM(deleted) FILTER (WHERE deleted > times), 0) FROM m")
-                .arg(table, keysTable, match, nullGroup ? QString() : QStringLiteral("NOT "));
+            QStringLiteral("COPY (DELETE FROM %1 t USING %2 k WHERE %3 RETURNING k.n) TO STDOUT").arg(table, keysTable, match);
         session.run(sql);
-        result.keys += session.value(0);
-        result.deleted += session.value(1);
-        result.notFound += session.value(2);
-        result.overKeys += session.value(3);
-        result.overRows += session.value(4);
+        session.receive(sql, [&rows](const char* line, int length) {
+            std::uint32_t n = 0;
+            std::from_chars(line, line + length, n);
+            if (n < rows.size())
+                ++rows[n];
+        });
     }
     session.run(QStringLiteral("DROP TABLE %1").arg(keysTable));
+    KeyedDeleteTally result;
+    for (std::size_t n = 0; n < distinct.size(); ++n)
+        tally(result, rows[n], distinct[n].times);
     return result;
 }
 
 // Any other driver: one statement per key through Qt, its text made once for
 // each pattern of Nulls.
 KeyedDeleteTally deleteThroughQt(Connection& connection, const QString& table, const QStringList& columns,
-                                 const KeyList& keys, const std::vector<std::uint32_t>& times)
+                                 const KeyList& keys, const std::vector<Distinct>& distinct)
 {
     std::map<std::uint32_t, QString> statements;
     KeyedDeleteTally result;
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-        if (times[k] == 0)
-            continue;
+    for (const Distinct& d : distinct) {
+        const std::size_t k = d.key;
         std::uint32_t nulls = 0;
         QVariantList values;
         for (int c = 0; c < keys.Columns(); ++c) {
@@ -386,7 +416,7 @@ KeyedDeleteTally deleteThroughQt(Connection& connection, const QString& table, c
         }
         QSqlQuery& query = connection.cachedQuery(sql);
         execBound(query, values, sql);
-        tally(result, std::max(0, query.numRowsAffected()), times[k]);
+        tally(result, std::max(0, query.numRowsAffected()), d.times);
     }
     return result;
 }
@@ -405,14 +435,14 @@ KeyedDeleteTally DeleteByKeys(Connection& connection, const QString& table, cons
         return {};
     if (!connection.InTransaction())
         throw Error(QStringLiteral("L'eliminazione da %1 va eseguita dentro una transazione.").arg(table));
-    const std::vector<std::uint32_t> times = keys.Multiplicities();
+    const std::vector<Distinct> distinct = keys.DistinctKeys();
     // The handle the layer's statements use; a half-read result is read first.
     const QSqlDatabase db = connection.database();
     if (sqlite3* sqlite = sqliteHandleOf(db))
-        return deleteOnSqlite(sqlite, table, columns, keys, times);
+        return deleteOnSqlite(sqlite, table, columns, keys, distinct);
     if (pg_conn* pg = postgresConnectionOf(db.driver()))
-        return deleteOnPostgres(pg, table, columns, keys, times);
-    return deleteThroughQt(connection, table, columns, keys, times);
+        return deleteOnPostgres(pg, table, columns, keys, distinct);
+    return deleteThroughQt(connection, table, columns, keys, distinct);
 }
 
 } // namespace ado

@@ -2,6 +2,7 @@
 
 #include "platform/ado/Connection.h"
 
+#include <QAnyStringView>
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -29,11 +30,14 @@ public:
     Kind ColumnKind(int column) const { return kinds_[std::size_t(column)]; }
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
+    // Room for keys, and for bytes of text in a column: filled without
+    // growing, a list takes no more than it holds.
     void reserve(std::size_t keys);
+    void reserveText(int column, qsizetype bytes);
 
     // The values of the next key, in the order of the columns; EndKey closes it.
     void AddNumber(std::int32_t value);
-    void AddText(QStringView text); // an empty text stays a text, never Null
+    void AddText(QAnyStringView text); // an empty text stays a text, never Null
     void AddNull();
     // Null for a null variant, otherwise the value as the column's kind.
     void Add(const QVariant& value);
@@ -45,13 +49,17 @@ public:
     // Null, or the value as a number or a text.
     QVariant Value(std::size_t key, int column) const;
 
-    // For each key: how many keys are equal to it (every value the same, Null
-    // equal only to Null) when it is the first of them, otherwise 0.
-    std::vector<std::uint32_t> Multiplicities() const;
+    // The distinct keys (every value the same, Null equal only to Null), in
+    // the order of their values, first column first: one entry each, with
+    // how many times it was given.
+    struct Distinct {
+        std::uint32_t key; // the first of the equal keys
+        std::uint32_t times;
+    };
+    std::vector<Distinct> DistinctKeys() const;
 
 private:
-    std::size_t hashOf(std::size_t key) const;
-    bool equal(std::size_t a, std::size_t b) const;
+    int compare(std::size_t a, std::size_t b) const;
     std::size_t cell(std::size_t key, int column) const { return key * kinds_.size() + std::size_t(column); }
 
     std::vector<Kind> kinds_;
