@@ -188,24 +188,18 @@ void BulkInsert::Flush()
 
 void AppendCopyText(QByteArray& out, QByteArrayView utf8)
 {
-    for (char c : utf8) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            out += c;
-        }
+    // The plain stretches between the characters to escape go in whole.
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        const char* escaped = c == '\\' ? "\\\\" : c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : nullptr;
+        if (!escaped)
+            continue;
+        out.append(utf8.data() + plain, i - plain);
+        out.append(escaped);
+        plain = i + 1;
     }
+    out.append(utf8.data() + plain, utf8.size() - plain);
 }
 
 namespace {

@@ -136,25 +136,60 @@ int KeyList::compare(std::size_t a, std::size_t b) const
     return 0;
 }
 
+std::uint32_t KeyList::prefix(std::size_t key) const
+{
+    // Orders as the first value does, where two prefixes differ; keys with
+    // equal prefixes are ordered by all of their values.
+    if (IsNull(key, 0))
+        return 0;
+    if (ColumnKind(0) == Kind::Number)
+        return std::uint32_t(Number(key, 0)) ^ 0x80000000u;
+    const QByteArrayView text = Text(key, 0);
+    std::uint32_t p = 0;
+    for (qsizetype i = 0; i < 4; ++i)
+        p = (p << 8) | (i < text.size() ? std::uint8_t(text[i]) : 0u);
+    return p;
+}
+
 std::vector<KeyList::Distinct> KeyList::DistinctKeys() const
 {
-    std::vector<std::uint32_t> order(count_);
+    // Sorted first by the prefix of the first value, in the entries' own
+    // fields (times holds the prefix until the keys are counted), so that a
+    // million keys sort without reading their values and take no more room
+    // than their entries.
+    std::vector<Distinct> entries(count_);
     for (std::size_t k = 0; k < count_; ++k)
-        order[k] = std::uint32_t(k);
+        entries[k] = {std::uint32_t(k), prefix(k)};
+    const auto byPrefix = [](const Distinct& a, const Distinct& b) {
+        return a.times != b.times ? a.times < b.times : a.key < b.key;
+    };
+    std::sort(entries.begin(), entries.end(), byPrefix);
     // Equal keys keep their order, so that each group's first is its first.
-    std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
-        const int r = compare(a, b);
-        return r != 0 ? r < 0 : a < b;
-    });
-    std::vector<Distinct> distinct;
-    distinct.reserve(count_);
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        if (i > 0 && compare(order[i - 1], order[i]) == 0)
-            ++distinct.back().times;
-        else
-            distinct.push_back({order[i], 1});
+    const auto byValues = [this](const Distinct& a, const Distinct& b) {
+        const int r = compare(a.key, b.key);
+        return r != 0 ? r < 0 : a.key < b.key;
+    };
+    for (auto run = entries.begin(); run != entries.end();) {
+        auto next = run + 1;
+        while (next != entries.end() && next->times == run->times)
+            ++next;
+        if (next - run > 1)
+            std::sort(run, next, byValues);
+        run = next;
     }
-    return distinct;
+    std::size_t distinct = 0;
+    std::uint32_t lastPrefix = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Distinct e = entries[i];
+        if (distinct > 0 && e.times == lastPrefix && compare(entries[distinct - 1].key, e.key) == 0) {
+            ++entries[distinct - 1].times;
+            continue;
+        }
+        lastPrefix = e.times;
+        entries[distinct++] = {e.key, 1};
+    }
+    entries.resize(distinct);
+    return entries;
 }
 
 // ---- the deletion

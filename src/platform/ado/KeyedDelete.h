@@ -60,6 +60,7 @@ public:
 
 private:
     int compare(std::size_t a, std::size_t b) const;
+    std::uint32_t prefix(std::size_t key) const;
     std::size_t cell(std::size_t key, int column) const { return key * kinds_.size() + std::size_t(column); }
 
     std::vector<Kind> kinds_;
