@@ -1,18 +1,8 @@
 #include "explorers/pattern/RowDeletion.h"
 
+#include "platform/Counted.h"
 #include "platform/Failure.h"
 #include "platform/ado/Connection.h"
-
-namespace {
-
-// "1 riga selezionata", "2 righe selezionate": a count and the words that
-// agree with it, in the same number.
-QString counted(qint64 n, const char* one, const char* many)
-{
-    return QString::number(n) + u' ' + QString::fromUtf8(n == 1 ? one : many);
-}
-
-} // namespace
 
 RowDeletion::RowDeletion(QString table, QStringList columns)
     : table_(std::move(table))
@@ -33,10 +23,10 @@ void RequireTickedRowsDeleted(const ado::KeyedDeleteTally& tally)
         return;
     QStringList what;
     if (tally.overKeys > 0)
-        what << counted(tally.overKeys, "riga selezionata corrisponde", "righe selezionate corrispondono") + " a "
-                    + counted(tally.overRows, "riga", "righe") + " del database";
+        what << Counted(tally.overKeys, "riga selezionata corrisponde", "righe selezionate corrispondono") + " a "
+                    + Counted(tally.overRows, "riga", "righe") + " del database";
     if (tally.notFound > 0)
-        what << counted(tally.notFound, "riga selezionata", "righe selezionate")
+        what << Counted(tally.notFound, "riga selezionata", "righe selezionate")
                     + QStringLiteral(" su %1 ").arg(tally.keys)
                     + QString::fromUtf8(tally.notFound == 1 ? "non è stata trovata nel database così come è mostrata "
                                                               "(modificata o eliminata nel frattempo)"

@@ -1,5 +1,6 @@
 #include "platform/ado/BulkInsert.h"
 
+#include "platform/Counted.h"
 #include "platform/ado/Error.h"
 #include "platform/ado/PostgresReader.h"
 #include "platform/ado/SqliteLockWait.h"
@@ -148,9 +149,8 @@ void BulkInsert::EndRow(qint64 tag)
 {
     if (postgres_) {
         if (pending_.size() != columns_.size())
-            throw Error(QStringLiteral("Riga per %1 con %2 valori invece di %3.")
-                            .arg(table_)
-                            .arg(pending_.size())
+            throw Error(QStringLiteral("Riga per %1 con %2 invece di %3.")
+                            .arg(table_, Counted(pending_.size(), "valore", "valori"))
                             .arg(columns_.size()));
         if (pendingRows_ == 0)
             firstTag_ = tag;
@@ -164,9 +164,9 @@ void BulkInsert::EndRow(qint64 tag)
     }
     const qsizetype expected = qsizetype(pendingRows_ + 1) * columns_.size();
     if (pending_.size() != expected)
-        throw Error(QStringLiteral("Riga per %1 con %2 valori invece di %3.")
-                        .arg(table_)
-                        .arg(pending_.size() - qsizetype(pendingRows_) * columns_.size())
+        throw Error(QStringLiteral("Riga per %1 con %2 invece di %3.")
+                        .arg(table_, Counted(pending_.size() - qsizetype(pendingRows_) * columns_.size(), "valore",
+                                             "valori"))
                         .arg(columns_.size()));
     if (pendingRows_ == 0)
         firstTag_ = tag;

@@ -1,5 +1,6 @@
 #include "platform/ado/KeyedDelete.h"
 
+#include "platform/Counted.h"
 #include "platform/ado/BulkInsert.h"
 #include "platform/ado/Error.h"
 #include "platform/ado/PostgresReader.h"
@@ -88,8 +89,8 @@ void KeyList::Add(const QVariant& value)
 void KeyList::EndKey()
 {
     if (std::size_t(cells_.size()) != (count_ + 1) * kinds_.size())
-        throw Error(QStringLiteral("Chiave con %1 valori invece di %2.")
-                        .arg(std::size_t(cells_.size()) - count_ * kinds_.size())
+        throw Error(QStringLiteral("Chiave con %1 invece di %2.")
+                        .arg(Counted(qint64(std::size_t(cells_.size()) - count_ * kinds_.size()), "valore", "valori"))
                         .arg(kinds_.size()));
     ++count_;
 }
@@ -213,8 +214,9 @@ void tally(KeyedDeleteTally& t, qint64 rows, qint64 times)
 // SQLite: one statement per key, prepared once for keys whose first value is
 // a value and once for those where it is Null. The unary plus keeps the
 // other columns out of the choice of index; IS compares Null with Null. The
-// keys come in the order of their first value, so the rows are reached in
-// the order of the table and its index, each page changed once.
+// keys go from the last of their first values to the first, so the rows are
+// reached in the order of the table and its index, each page changed once,
+// and each row leaves the end of its page, where nothing behind it moves.
 struct SqliteStatement {
     sqlite3_stmt* statement = nullptr;
     QString sql;
@@ -236,7 +238,8 @@ KeyedDeleteTally deleteOnSqlite(sqlite3* db, const QString& table, const QString
             throw Error(statementMessage(QString::fromUtf8(sqlite3_errmsg(db)), sql));
     };
     KeyedDeleteTally result;
-    for (const Distinct& d : distinct) {
+    for (auto it = distinct.rbegin(); it != distinct.rend(); ++it) {
+        const Distinct& d = *it;
         const std::size_t k = d.key;
         const bool nullFirst = keys.IsNull(k, 0);
         SqliteStatement& s = nullFirst ? byNull : byValue;
@@ -462,10 +465,9 @@ KeyedDeleteTally DeleteByKeys(Connection& connection, const QString& table, cons
                               const KeyList& keys)
 {
     if (columns.size() != keys.Columns() || columns.isEmpty() || columns.size() > 32)
-        throw Error(QStringLiteral("Eliminazione da %1: %2 colonne per chiavi di %3 valori.")
-                        .arg(table)
-                        .arg(columns.size())
-                        .arg(keys.Columns()));
+        throw Error(QStringLiteral("Eliminazione da %1: %2 per chiavi di %3.")
+                        .arg(table, Counted(columns.size(), "colonna", "colonne"),
+                             Counted(keys.Columns(), "valore", "valori")));
     if (keys.empty())
         return {};
     if (!connection.InTransaction())
