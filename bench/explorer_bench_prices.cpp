@@ -10,6 +10,9 @@
 //   search_1m_s           a search over all articles listing 1,000,000 of them (a
 //                         price list of that size added after the figures above)
 //   search_1m_mb          the process's peak memory (MB) while that list fills and stands
+//   delete_1m_s           that list's million articles, all ticked, deleted with "Elimina"
+//                         until the rebuilt tree and list are shown
+//   delete_1m_mb          what that deletion adds (MB) to the process's peak memory
 #include "ExplorerBench.h"
 
 #include "explorers/prices/ArticleKey.h"
@@ -245,6 +248,26 @@ void measureMillion(FrmPrezziExplo& w, Engine engine)
     }
     Print(QStringLiteral("search_1m_s"), median(times), engine);
     Print(QStringLiteral("search_1m_mb"), peak, engine);
+
+    // Every article listed, ticked, and deleted: once, the list goes with it.
+    auto& fake = static_cast<ui::FakeServices&>(ui::services());
+    w.cmdSelectAll_Click();
+    ResetPeak();
+    const double before = PeakSinceReset();
+    fake.answers = {ui::vbYes};
+    QElapsedTimer t;
+    t.start();
+    w.cmdDelete_Click();
+    const double deletion = seconds(t);
+    const double added = PeakSinceReset() - before;
+    OpenConnection(DbLocation());
+    QSqlQuery count(DbConnection->database());
+    count.exec(QStringLiteral("SELECT COUNT(*) FROM ARTICOLI_TEMP_TES WHERE PRODUTTORE = 'MIL'"));
+    const int left = count.next() ? count.value(0).toInt() : -1;
+    if (left != 0 || w.tree().Row() != 0)
+        std::fprintf(stderr, "warning: %d price lists of a million left, tree row %d\n", left, w.tree().Row());
+    Print(QStringLiteral("delete_1m_s"), deletion, engine);
+    Print(QStringLiteral("delete_1m_mb"), added, engine);
 }
 
 void measure(Engine engine)

@@ -65,10 +65,17 @@ void FamilyQueries::DeleteFamilies(const std::vector<FamilyRowKey>& keys) const
 {
     if (keys.empty())
         return;
-    std::vector<QVariantList> values;
+    // The family code first: it is indexed, and a producer's families share
+    // their producer.
+    using Kind = ado::KeyList::Kind;
+    ado::KeyList values({Kind::Text, Kind::Text, Kind::Text});
     values.reserve(keys.size());
-    for (const FamilyRowKey& k : keys)
-        values.push_back({k.CODICE, k.SIGLA_PRODUTTORE, k.MARCA_PRODUTTORE});
+    for (const FamilyRowKey& k : keys) {
+        values.Add(k.CODICE);
+        values.Add(k.SIGLA_PRODUTTORE);
+        values.Add(k.MARCA_PRODUTTORE);
+        values.EndKey();
+    }
     OpenConnection(DbLocation());
     const ado::ConnectionPtr connection = DbConnection;
     ado::Transaction transaction(connection);
@@ -76,11 +83,9 @@ void FamilyQueries::DeleteFamilies(const std::vector<FamilyRowKey>& keys) const
     for (const FamilyRowKey& k : keys)
         producers << k.SIGLA_PRODUTTORE.toString();
     LockProducers(connection, table_, producers);
-    // The family code first: it is indexed, and a producer's families share
-    // their producer.
     const RowDeletion families(table_, {QStringLiteral("CODICE"), QStringLiteral("SIGLA_PRODUTTORE"),
                                         QStringLiteral("MARCA_PRODUTTORE")});
-    RequireTickedRowsDeleted(qsizetype(keys.size()), families.Delete(*connection, values));
+    families.DeleteTicked(*connection, values);
     transaction.Commit();
 }
 

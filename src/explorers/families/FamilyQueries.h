@@ -56,8 +56,9 @@ public:
     std::vector<FamilyEntry> Families(const QString& producer) const;
     // Deletes the families named by their keys, all or none: one transaction,
     // rolled back when any statement fails (the failure is thrown on) or
-    // when the keys do not name as many rows as there are keys (a family
-    // changed or went away meanwhile; a Failure says so).
+    // when a key does not name exactly as many rows as it is given (a family
+    // changed or went away meanwhile, or an identical one not given would go
+    // with it; a Failure says so).
     void DeleteFamilies(const std::vector<FamilyRowKey>& keys) const;
 
     // Looks up the generic column Field3 of ARTICOLI_TEMP, which only the

@@ -1,43 +1,39 @@
 #pragma once
 
+#include "platform/ado/KeyedDelete.h"
+
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
-
-#include <vector>
 
 namespace ado {
 class Connection;
 }
 
-// Deletes rows of one table named by their identifying values, in blocks of
-// keys per statement, so that the cost grows with the number of rows and a
-// server is asked once per block, not once per row. A key matches a row when
-// every column equals its value; a null value matches a Null column only,
-// never an empty text.
+// Deletes ticked rows of one table named by their identifying values, key by
+// key: a key ticked n times deletes exactly n rows, or nothing is deleted. A
+// key matches a row when every column equals its value; a null value matches
+// a Null column only, never an empty text.
 class RowDeletion
 {
 public:
-    // columns: the identifying columns. The first must be indexed: each
-    // statement first narrows to the rows holding one of its block's values
-    // there, then checks every column.
+    // columns: the identifying columns. The first must be indexed: rows are
+    // looked up by it, and the others only compared.
     RowDeletion(QString table, QStringList columns);
 
     // Deletes, on connection and inside the caller's transaction, the rows
-    // that match the keys (one value per column each). Returns the number of
-    // rows deleted. Throws ado::Error when a statement fails.
-    int Delete(ado::Connection& connection, const std::vector<QVariantList>& keys) const;
+    // that the ticked keys name (one value per column each), and returns how
+    // many. Throws, through RequireTickedRowsDeleted, when any key names
+    // another number of rows than it was ticked (a row changed or went away
+    // meanwhile, or an unticked twin would go with it), so that the caller's
+    // transaction undoes the whole deletion; throws ado::Error when a
+    // statement fails.
+    qint64 DeleteTicked(ado::Connection& connection, const ado::KeyList& ticked) const;
 
 private:
-    QString statement(const std::vector<QVariantList>& keys, std::size_t first, std::size_t count,
-                      QVariantList& values) const;
-
     QString table_;
     QStringList columns_;
 };
 
 // Throws, with a message that says what happened, when a deletion of ticked
-// rows deleted another number of rows than were ticked (a row changed or
-// went away meanwhile). Called inside the deletion's transaction, so that
-// the throw undoes it whole.
-void RequireTickedRowsDeleted(qsizetype ticked, qsizetype deleted);
+// rows did not delete for every ticked key the rows it stands for.
+void RequireTickedRowsDeleted(const ado::KeyedDeleteTally& tally);

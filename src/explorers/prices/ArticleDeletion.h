@@ -1,9 +1,11 @@
 #pragma once
 
 #include "explorers/prices/ArticleKey.h"
+#include "platform/ado/KeyedDelete.h"
 
 #include <QString>
 
+#include <initializer_list>
 #include <vector>
 
 namespace grid {
@@ -38,13 +40,38 @@ public:
         QString DESCRIZIONE;
     };
 
+    // Ticked articles as the deletion takes them: each its key and what its
+    // row showed, kept compactly, so that a million of them take little more
+    // than the texts' bytes.
+    class Ticked
+    {
+    public:
+        Ticked();
+        Ticked(std::initializer_list<TickedArticle> articles);
+        Ticked(const std::vector<TickedArticle>& articles);
+
+        void Add(const ArticleKey& key, QAnyStringView marchio, QAnyStringView prodotto, QAnyStringView descrizione);
+        void Add(const TickedArticle& a) { Add(a.key, a.MARCHIO, a.PRODOTTO, a.DESCRIZIONE); }
+        std::size_t size() const { return keys_.size(); }
+        bool empty() const { return keys_.empty(); }
+        TickedArticle operator[](std::size_t i) const;
+
+        // ID, IdListino, then the guard MARCHIO, PRODOTTO, DESCRIZIONE (Null
+        // where the key says the column was Null).
+        const ado::KeyList& Keys() const { return keys_; }
+
+    private:
+        friend class ArticleDeletion;
+        ado::KeyList keys_;
+    };
+
     // The ticked rows of an article list (nine columns, the tick in column
     // 8, each key on its own row): a tick is a cell whose text is a number
     // other than 0; any other text is not ticked. Rows without a key are
     // skipped. Empty for any other list.
-    static std::vector<TickedArticle> TickedArticles(const grid::FlexGrid& list);
+    static Ticked TickedArticles(const grid::FlexGrid& list);
 
     // Deletes the articles, then the headers without articles (also those
     // that were empty before). Opens the database with OpenConnection.
-    static Outcome Delete(const std::vector<TickedArticle>& ticked);
+    static Outcome Delete(const Ticked& ticked);
 };

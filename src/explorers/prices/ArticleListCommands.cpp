@@ -20,7 +20,7 @@ TickedDeletion TickedDeletionOf(grid::FlexGrid& list, std::function<void()> rebu
 {
     // What was ticked when the user asked is what goes, whatever the list
     // shows once the deletion has yielded.
-    auto ticked = std::make_shared<std::vector<ArticleDeletion::TickedArticle>>();
+    auto ticked = std::make_shared<ArticleDeletion::Ticked>();
     TickedDeletion steps;
     steps.takeTicked = [&list, ticked] {
         *ticked = ArticleDeletion::TickedArticles(list);

@@ -1,5 +1,6 @@
 #include "platform/ado/BulkInsert.h"
 
+#include "platform/Counted.h"
 #include "platform/ado/Error.h"
 #include "platform/ado/PostgresReader.h"
 #include "platform/ado/SqliteLockWait.h"
@@ -148,9 +149,8 @@ void BulkInsert::EndRow(qint64 tag)
 {
     if (postgres_) {
         if (pending_.size() != columns_.size())
-            throw Error(QStringLiteral("Riga per %1 con %2 valori invece di %3.")
-                            .arg(table_)
-                            .arg(pending_.size())
+            throw Error(QStringLiteral("Riga per %1 con %2 invece di %3.")
+                            .arg(table_, Counted(pending_.size(), "valore", "valori"))
                             .arg(columns_.size()));
         if (pendingRows_ == 0)
             firstTag_ = tag;
@@ -164,9 +164,9 @@ void BulkInsert::EndRow(qint64 tag)
     }
     const qsizetype expected = qsizetype(pendingRows_ + 1) * columns_.size();
     if (pending_.size() != expected)
-        throw Error(QStringLiteral("Riga per %1 con %2 valori invece di %3.")
-                        .arg(table_)
-                        .arg(pending_.size() - qsizetype(pendingRows_) * columns_.size())
+        throw Error(QStringLiteral("Riga per %1 con %2 invece di %3.")
+                        .arg(table_, Counted(pending_.size() - qsizetype(pendingRows_) * columns_.size(), "valore",
+                                             "valori"))
                         .arg(columns_.size()));
     if (pendingRows_ == 0)
         firstTag_ = tag;
@@ -186,30 +186,23 @@ void BulkInsert::Flush()
         send(pendingRows_);
 }
 
-namespace {
-
-// COPY's text format: backslash, tab and line ends escaped; Null is \N.
-void appendCopyText(QByteArray& out, const QByteArray& utf8)
+void AppendCopyText(QByteArray& out, QByteArrayView utf8)
 {
-    for (char c : utf8) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            out += c;
-        }
+    // The plain stretches between the characters to escape go in whole.
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        const char* escaped = c == '\\' ? "\\\\" : c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : nullptr;
+        if (!escaped)
+            continue;
+        out.append(utf8.data() + plain, i - plain);
+        out.append(escaped);
+        plain = i + 1;
     }
+    out.append(utf8.data() + plain, utf8.size() - plain);
 }
+
+namespace {
 
 QString postgresError(PGresult* result, pg_conn* connection)
 {
@@ -246,7 +239,7 @@ void BulkInsert::appendCopyRow()
             copyData_ += v.toBool() ? "true" : "false";
             break;
         default:
-            appendCopyText(copyData_, v.toString().toUtf8());
+            AppendCopyText(copyData_, v.toString().toUtf8());
         }
     }
     copyData_ += '\n';

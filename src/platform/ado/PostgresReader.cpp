@@ -95,6 +95,11 @@ Error failure(PGconn* connection, const PGresult* result, const QString& sql)
 
 } // namespace
 
+Error postgresStatementError(pg_conn* connection, const pg_result* result, const QString& sql)
+{
+    return failure(connection, result, sql);
+}
+
 void PostgresReader::Clear::operator()(pg_result* result) const
 {
     PQclear(result);

@@ -66,6 +66,11 @@ pg_result* takePostgresRow(pg_conn* connection, const QString& sql);
 // inside quoted literals, quoted names and comments stay as they are.
 QString numberedPlaceholders(const QString& sql);
 
+// A statement's failure as Qt's driver words it: the result's error, or the
+// session's when there is no result.
+class Error;
+Error postgresStatementError(pg_conn* connection, const pg_result* result, const QString& sql);
+
 // One value of a PostgreSQL result as Qt's driver reads it: the same
 // QVariant type, a database Null a null QVariant of the column's type.
 QVariant postgresValue(const pg_result* result, int row, int column);

@@ -407,6 +407,13 @@ QString FlexGrid::TextMatrix(int row, int col) const
     return cellAt(row, col).toString();
 }
 
+QAnyStringView FlexGrid::TextView(int row, int col) const
+{
+    if (!validRow(row) || !validCol(col))
+        return {};
+    return cellAt(row, col).view();
+}
+
 void FlexGrid::SetTextMatrix(int row, int col, const QString& text)
 {
     RowRec& r = rowAt(row, "TextMatrix");

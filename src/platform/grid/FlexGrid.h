@@ -120,6 +120,9 @@ public:
     void SetText(const QString& text) { SetTextMatrix(row_, col_, text); }
     QString TextMatrix(int row, int col) const;
     void SetTextMatrix(int row, int col, const QString& text);
+    // A cell's text where the grid holds it, without a copy: valid until the
+    // row changes. Empty outside the cells.
+    QAnyStringView TextView(int row, int col) const;
 
     // A row of the tab-separated parts of item, at the end or before row.
     void AddItem(const QString& item);

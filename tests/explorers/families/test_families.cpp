@@ -451,6 +451,38 @@ TEST_P(FamilyWindow, FamiliesReloadedElsewhereSinceTheyWereListedAreNotDeleted)
     EXPECT_EQ(column(3), QStringList({"-1", "-1", ""})) << "the list stays as it was";
 }
 
+// A family has no key of its own: two identical rows are twins. A ticked
+// twin stands for one row, so it may not take its unticked twin with it, even
+// when another ticked family went away meanwhile and the totals would agree.
+TEST_P(FamilyWindow, AnUntickedTwinIsNeverDeletedWithItsTickedOne)
+{
+    for (const char* code : {"F1", "F1", "F2", "F3"})
+        ws.Exec("INSERT INTO " + table() + " VALUES ('AAA', 'AAA', ?, 'Famiglia')", {QString(code)});
+    open();
+    ASSERT_EQ(column(1), QStringList({"F1", "F1", "F2", "F3"}));
+    list().SetTextMatrix(1, 3, "-1");
+    list().SetTextMatrix(3, 3, "-1");
+    ws.Exec("DELETE FROM " + table() + " WHERE CODICE = 'F2'"); // another desk
+    answerYes();
+    w->cmdDelete->click();
+    ASSERT_EQ(ws.ui().messages.size(), 2u);
+    EXPECT_EQ(ws.ui().messages[1].prompt,
+              QString::fromUtf8("Eliminazione annullata: 1 riga selezionata corrisponde a 2 righe del database; 1 riga "
+                                "selezionata su 2 non è stata trovata nel database così come è mostrata (modificata o "
+                                "eliminata nel frattempo). Nessun dato è stato eliminato: aggiornare l'elenco e "
+                                "riprovare."));
+    EXPECT_EQ(ws.ui().messages[1].style, ui::vbCritical);
+    EXPECT_EQ(ws.Count(table()), 3);
+
+    // Both twins ticked: both go, and only they.
+    list().SetTextMatrix(2, 3, "-1");
+    list().SetTextMatrix(3, 3, "0");
+    answerYes();
+    w->cmdDelete->click();
+    EXPECT_EQ(ws.ui().messages.size(), 3u) << "no message after the deletion";
+    EXPECT_EQ(ws.Rows("SELECT CODICE FROM " + table()), std::vector<QVariantList>({{"F3"}}));
+}
+
 TEST_P(FamilyWindow, ADeletionIsAllOrNothing)
 {
     families("AAA", 3);

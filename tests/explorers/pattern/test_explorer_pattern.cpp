@@ -1,5 +1,7 @@
 #include "explorers/pattern/ExplorerLook.h"
 #include "explorers/pattern/ExplorerWindow.h"
+#include "explorers/pattern/RowDeletion.h"
+#include "platform/Failure.h"
 #include "platform/grid/FlexGridView.h"
 #include "platform/ui/Twips.h"
 #include "support/Workspace.h"
@@ -254,6 +256,39 @@ TEST_F(ExplorerPattern, FolderListingShowsFilesOrSaysTheFolderCannotBeRead)
     w.ShowFolderFiles();
     EXPECT_EQ(l.Rows(), 1);
     EXPECT_EQ(w.lblSelection->text(), QStringLiteral("Cannot read ") + folder + QStringLiteral("/manca"));
+}
+
+// A refused deletion of ticked rows says each count with its noun, and the
+// words that go with it, in the same number.
+TEST(TickedRowsRefusal, CountsAgreeWithTheirNouns)
+{
+    const QString start = QStringLiteral("Eliminazione annullata: ");
+    const QString end = QString::fromUtf8(". Nessun dato è stato eliminato: aggiornare l'elenco e riprovare.");
+    const QString oneLost = QString::fromUtf8("non è stata trovata nel database così come è mostrata (modificata o "
+                                              "eliminata nel frattempo)");
+    const QString manyLost = QString::fromUtf8("non sono state trovate nel database così come sono mostrate "
+                                               "(modificate o eliminate nel frattempo)");
+    struct Case {
+        ado::KeyedDeleteTally tally; // keys, deleted, notFound, overKeys, overRows
+        QString says;
+    };
+    const std::vector<Case> cases = {
+        {{1, 0, 1, 0, 0}, QStringLiteral("1 riga selezionata su 1 ") + oneLost},
+        {{5, 3, 2, 0, 0}, QStringLiteral("2 righe selezionate su 5 ") + manyLost},
+        {{1, 2, 0, 1, 2}, QStringLiteral("1 riga selezionata corrisponde a 2 righe del database")},
+        {{3, 7, 0, 3, 7}, QStringLiteral("3 righe selezionate corrispondono a 7 righe del database")},
+        {{2, 2, 1, 1, 2},
+         QStringLiteral("1 riga selezionata corrisponde a 2 righe del database; 1 riga selezionata su 2 ") + oneLost},
+    };
+    for (const Case& c : cases) {
+        try {
+            RequireTickedRowsDeleted(c.tally);
+            ADD_FAILURE() << "refused: " << c.says.toStdString();
+        } catch (const Failure& e) {
+            EXPECT_EQ(e.message(), start + c.says + end);
+        }
+    }
+    EXPECT_NO_THROW(RequireTickedRowsDeleted({4, 4, 0, 0, 0}));
 }
 
 } // namespace

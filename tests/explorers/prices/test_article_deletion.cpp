@@ -194,7 +194,9 @@ TEST(TickedArticles, OnlyNumbersOtherThanZeroOnArticleLists)
             expected.push_back(std::int32_t(i));
     const auto ids = [&list] {
         std::vector<std::int32_t> out;
-        for (const auto& t : ArticleDeletion::TickedArticles(list)) {
+        const ArticleDeletion::Ticked ticked = ArticleDeletion::TickedArticles(list);
+        for (std::size_t i = 0; i < ticked.size(); ++i) {
+            const ArticleDeletion::TickedArticle t = ticked[i];
             // Each ticked article carries what its own row shows.
             EXPECT_EQ(t.MARCHIO, QString("B%1").arg(t.key.ID));
             EXPECT_EQ(t.PRODOTTO, QString("P%1").arg(t.key.ID));
