@@ -392,7 +392,7 @@ TEST_P(ImportWindow, AFileWhoseCommitWentUnansweredIsSaidInDoubt)
     PgProxy proxy;
     ASSERT_TRUE(proxy.IsValid());
     const PgHostScope through(proxy.host());
-    proxy.CutAfterClientSends("COMMIT");
+    proxy.CutAfterCommit();
     w->cmdImport_Click(2);
     ASSERT_TRUE(proxy.HasCut());
     ASSERT_EQ(ws.ui().messages.size(), 1u);

@@ -562,7 +562,7 @@ TEST_P(Import, TheToolExitsWithItsOwnStatusWhenItsCommitWentUnanswered)
     PgProxy proxy;
     ASSERT_TRUE(proxy.IsValid());
     const PgHostScope through(proxy.host());
-    proxy.CutAfterClientSends("COMMIT");
+    proxy.CutAfterCommit();
     QProcess tool;
     tool.start(QStringLiteral(VQ_IMPORT_TOOL), {"pg:" + ws.dbFileName().chopped(4), file});
     ASSERT_TRUE(tool.waitForFinished(60000));

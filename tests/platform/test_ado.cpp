@@ -304,7 +304,7 @@ TEST_P(Ado, ACommitRefusedIsUndoneAndOneUnansweredIsInDoubt)
     }
     EXPECT_EQ(ws.Count("FAM_SCONTI"), 0);
 
-    proxy.CutAfterClientSends("COMMIT");
+    proxy.CutAfterCommit();
     try {
         commitInsert("F1");
         FAIL() << "no error";

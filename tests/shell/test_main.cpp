@@ -227,7 +227,7 @@ TEST_P(MainClears, AFailedCommitSaysNothingWasDeletedAndAnUnansweredOneSaysItIsN
     PgProxy proxy;
     ASSERT_TRUE(proxy.IsValid());
     const PgHostScope through(proxy.host());
-    proxy.CutAfterClientSends("COMMIT");
+    proxy.CutAfterCommit();
     ws.ui().messages.clear();
     ws.ui().answers = {ui::vbYes};
     main.mnuOptClearFamStat->trigger();

@@ -286,7 +286,7 @@ TEST_P(HiddenImportMenu, AnImportWhoseCommitWentUnansweredIsSaidInDoubt)
     PgProxy proxy;
     ASSERT_TRUE(proxy.IsValid());
     const PgHostScope through(proxy.host());
-    proxy.CutAfterClientSends("COMMIT");
+    proxy.CutAfterCommit();
     ws.ui().messages.clear();
     menu->Importa_Click();
     ASSERT_TRUE(proxy.HasCut());

@@ -103,6 +103,14 @@ void PgProxy::CutAfterClientSends(const QByteArray& text)
     fired_ = false;
 }
 
+void PgProxy::CutAfterCommit()
+{
+    // A simple query message: its type, its length (itself included), the
+    // text and its terminating zero.
+    static const char message[] = {'Q', 0, 0, 0, 11, 'C', 'O', 'M', 'M', 'I', 'T', 0};
+    CutAfterClientSends(QByteArray(message, sizeof message));
+}
+
 void PgProxy::acceptLoop()
 {
     struct Session {

@@ -38,6 +38,9 @@ public:
 
     void CutAfterServerBytes(qint64 bytes);
     void CutAfterClientSends(const QByteArray& text);
+    // The cut above at the transaction's own COMMIT, the statement sent
+    // alone, never at a statement that merely mentions the word.
+    void CutAfterCommit();
     // Whether a cut has fired since it was armed.
     bool HasCut() const { return fired_.load(); }
 

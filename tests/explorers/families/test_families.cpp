@@ -518,7 +518,7 @@ TEST_P(FamilyWindow, ADeletionWhoseCommitWentUnansweredIsInDoubtAndTheNextClickR
     PgProxy proxy;
     ASSERT_TRUE(proxy.IsValid());
     const PgHostScope through(proxy.host());
-    proxy.CutAfterClientSends("COMMIT");
+    proxy.CutAfterCommit();
     answerYes();
     w->cmdDelete->click();
     ASSERT_TRUE(proxy.HasCut());

@@ -497,7 +497,7 @@ TEST_P(PriceActions, ADeletionWhoseCommitWentUnansweredIsInDoubtAndTheNextClickR
     PgProxy proxy;
     ASSERT_TRUE(proxy.IsValid());
     const PgHostScope through(proxy.host());
-    proxy.CutAfterClientSends("COMMIT");
+    proxy.CutAfterCommit();
     ws.ui().answers = {ui::vbYes};
     w->cmdDelete->click();
     ASSERT_TRUE(proxy.HasCut());
