@@ -86,7 +86,9 @@ Error failure(PGconn* connection, const PGresult* result, const QString& sql)
     QString code;
     if (result) {
         code = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
-        words += QStringLiteral("(%1)").arg(code);
+        // A session lost on the way has no state to name.
+        if (!code.isEmpty())
+            words += QStringLiteral("(%1)").arg(code);
     }
     return statementError(QSqlError(QStringLiteral("QPSQL: Unable to create query"), words,
                                     QSqlError::StatementError, code),
