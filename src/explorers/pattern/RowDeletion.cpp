@@ -4,15 +4,16 @@
 #include "platform/Failure.h"
 #include "platform/ado/Connection.h"
 
-RowDeletion::RowDeletion(QString table, QStringList columns)
+RowDeletion::RowDeletion(QString table, QStringList columns, int groupColumn)
     : table_(std::move(table))
     , columns_(std::move(columns))
+    , groupColumn_(groupColumn)
 {
 }
 
 qint64 RowDeletion::DeleteTicked(ado::Connection& connection, const ado::KeyList& ticked) const
 {
-    const ado::KeyedDeleteTally tally = ado::DeleteByKeys(connection, table_, columns_, ticked);
+    const ado::KeyedDeleteTally tally = ado::DeleteByKeys(connection, table_, columns_, ticked, groupColumn_);
     RequireTickedRowsDeleted(tally);
     return tally.deleted;
 }

@@ -18,7 +18,8 @@ class RowDeletion
 public:
     // columns: the identifying columns. The first must be indexed: rows are
     // looked up by it, and the others only compared.
-    RowDeletion(QString table, QStringList columns);
+    // groupColumn: see ado::DeleteByKeys.
+    RowDeletion(QString table, QStringList columns, int groupColumn = -1);
 
     // Deletes, on connection and inside the caller's transaction, the rows
     // that the ticked keys name (one value per column each), and returns how
@@ -32,6 +33,7 @@ public:
 private:
     QString table_;
     QStringList columns_;
+    int groupColumn_;
 };
 
 // Throws, with a message that says what happened, when a deletion of ticked

@@ -150,10 +150,12 @@ ArticleDeletion::Outcome ArticleDeletion::Delete(const Ticked& ticked)
     for (const std::int32_t id : ids)
         priceLists << id;
     LockProducersOfPriceLists(connection, priceLists);
-    // The article number first: both engines find the rows by its index.
+    // The article number first: both engines find the rows by its index. A
+    // price list whose every article is ticked can go whole.
     const RowDeletion articles(QStringLiteral("ARTICOLI_TEMP"),
                                {QStringLiteral("ID"), QStringLiteral("IdListino"), QStringLiteral("MARCHIO"),
-                                QStringLiteral("PRODOTTO"), QStringLiteral("DESCRIZIONE")});
+                                QStringLiteral("PRODOTTO"), QStringLiteral("DESCRIZIONE")},
+                               1);
     outcome.articles = int(articles.DeleteTicked(*connection, keys));
     outcome.headers = connection->Execute(kDeleteEmptyHeaders, {}, -1);
     transaction.Commit();

@@ -223,9 +223,118 @@ struct SqliteStatement {
     ~SqliteStatement() { sqlite3_finalize(statement); }
 };
 
-KeyedDeleteTally deleteOnSqlite(sqlite3* db, const QString& table, const QStringList& columns, const KeyList& keys,
-                                const std::vector<Distinct>& distinct)
+// Whether the row the statement stands on holds exactly the key's values, as
+// the key's statement would compare them; anything it cannot tell as equal
+// (a number stored as text, say) counts as different.
+bool sqliteRowHolds(sqlite3_stmt* row, const KeyList& keys, std::size_t key)
 {
+    for (int c = 0; c < keys.Columns(); ++c) {
+        const int type = sqlite3_column_type(row, c);
+        if (keys.IsNull(key, c)) {
+            if (type != SQLITE_NULL)
+                return false;
+        } else if (keys.ColumnKind(c) == KeyList::Kind::Number) {
+            if (type != SQLITE_INTEGER || sqlite3_column_int64(row, c) != keys.Number(key, c))
+                return false;
+        } else {
+            if (type != SQLITE_TEXT)
+                return false;
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, c));
+            if (QByteArrayView(text, sqlite3_column_bytes(row, c)) != keys.Text(key, c))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Groups whose every row the keys name, one key a row: each goes in one
+// statement by its group value, which deletes exactly the rows the keys
+// would, a page at a time instead of a look-up per row. The transaction
+// holds the database's write lock, so nothing changes between the reading
+// and the deletion. Returns, for each distinct key, whether it was done so.
+std::vector<bool> deleteWholeGroupsOnSqlite(sqlite3* db, const QString& table, const QStringList& columns,
+                                            const KeyList& keys, const std::vector<Distinct>& distinct,
+                                            int groupColumn, KeyedDeleteTally& result)
+{
+    std::vector<bool> done(distinct.size(), false);
+    // Smaller groups cost little key by key.
+    constexpr std::size_t kWholeGroupFrom = 1000;
+    std::map<std::int32_t, std::vector<std::uint32_t>> groups; // value -> entries of distinct
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+        const std::size_t k = distinct[i].key;
+        if (distinct[i].times == 1 && !keys.IsNull(k, groupColumn) && !keys.IsNull(k, 0))
+            groups[keys.Number(k, groupColumn)].push_back(std::uint32_t(i));
+    }
+    const QString select = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1 ORDER BY %4")
+                               .arg(columns.join(QStringLiteral(", ")), table, columns[groupColumn], columns[0]);
+    const QString remove = QStringLiteral("DELETE FROM %1 WHERE %2 = ?1").arg(table, columns[groupColumn]);
+    SqliteStatement reading, deleting;
+    const auto prepare = [db](SqliteStatement& s, const QString& sql) {
+        s.sql = sql;
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &s.statement, nullptr) != SQLITE_OK)
+            throw Error(statementMessage(QString::fromUtf8(sqlite3_errmsg(db)), sql));
+    };
+    const auto fail = [db](SqliteStatement& s) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_reset(s.statement);
+        throw Error(statementMessage(message, s.sql));
+    };
+    for (auto& [value, entries] : groups) {
+        if (entries.size() < kWholeGroupFrom)
+            continue;
+        // In the order the rows come: by the first column.
+        std::sort(entries.begin(), entries.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return keys.Number(distinct[a].key, 0) < keys.Number(distinct[b].key, 0);
+        });
+        if (!reading.statement) {
+            prepare(reading, select);
+            prepare(deleting, remove);
+        }
+        sqlite3_bind_int64(reading.statement, 1, value);
+        std::size_t matched = 0;
+        bool whole = true;
+        for (;;) {
+            const int rc = sqlite3_step(reading.statement);
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc != SQLITE_ROW)
+                fail(reading);
+            if (matched == entries.size() || !sqliteRowHolds(reading.statement, keys, distinct[entries[matched]].key)) {
+                whole = false;
+                break;
+            }
+            ++matched;
+        }
+        sqlite3_reset(reading.statement);
+        if (!whole || matched != entries.size())
+            continue;
+        sqlite3_bind_int64(deleting.statement, 1, value);
+        if (sqlite3_step(deleting.statement) != SQLITE_DONE)
+            fail(deleting);
+        sqlite3_reset(deleting.statement);
+        const qint64 deleted = sqlite3_changes64(db);
+        if (deleted != qint64(matched))
+            throw Error(statementMessage(QStringLiteral("%1 invece di %2")
+                                             .arg(Counted(deleted, "riga eliminata", "righe eliminate"))
+                                             .arg(matched),
+                                         remove));
+        tally(result, deleted, qint64(matched));
+        for (const std::uint32_t i : entries)
+            done[i] = true;
+    }
+    return done;
+}
+
+KeyedDeleteTally deleteOnSqlite(sqlite3* db, const QString& table, const QStringList& columns, const KeyList& keys,
+                                const std::vector<Distinct>& distinct, int groupColumn)
+{
+    KeyedDeleteTally result;
+    std::vector<bool> done;
+    // Rows come ordered by a first column of whole numbers, as the keys sort.
+    if (groupColumn > 0 && keys.ColumnKind(groupColumn) == KeyList::Kind::Number
+        && keys.ColumnKind(0) == KeyList::Kind::Number)
+        done = deleteWholeGroupsOnSqlite(db, table, columns, keys, distinct, groupColumn, result);
     SqliteStatement byValue, byNull;
     const auto prepare = [&](SqliteStatement& s, bool nullFirst) {
         QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, columns[0])
@@ -237,8 +346,9 @@ KeyedDeleteTally deleteOnSqlite(sqlite3* db, const QString& table, const QString
         if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &s.statement, nullptr) != SQLITE_OK)
             throw Error(statementMessage(QString::fromUtf8(sqlite3_errmsg(db)), sql));
     };
-    KeyedDeleteTally result;
     for (auto it = distinct.rbegin(); it != distinct.rend(); ++it) {
+        if (!done.empty() && done[std::size_t(distinct.rend() - it - 1)])
+            continue;
         const Distinct& d = *it;
         const std::size_t k = d.key;
         const bool nullFirst = keys.IsNull(k, 0);
@@ -462,7 +572,7 @@ KeyedDeleteTally deleteThroughQt(Connection& connection, const QString& table, c
 } // namespace
 
 KeyedDeleteTally DeleteByKeys(Connection& connection, const QString& table, const QStringList& columns,
-                              const KeyList& keys)
+                              const KeyList& keys, int groupColumn)
 {
     if (columns.size() != keys.Columns() || columns.isEmpty() || columns.size() > 32)
         throw Error(QStringLiteral("Eliminazione da %1: %2 per chiavi di %3.")
@@ -476,7 +586,7 @@ KeyedDeleteTally DeleteByKeys(Connection& connection, const QString& table, cons
     // The handle the layer's statements use; a half-read result is read first.
     const QSqlDatabase db = connection.database();
     if (sqlite3* sqlite = sqliteHandleOf(db))
-        return deleteOnSqlite(sqlite, table, columns, keys, distinct);
+        return deleteOnSqlite(sqlite, table, columns, keys, distinct, groupColumn);
     if (pg_conn* pg = postgresConnectionOf(db.driver()))
         return deleteOnPostgres(pg, table, columns, keys, distinct);
     return deleteThroughQt(connection, table, columns, keys, distinct);

@@ -96,7 +96,12 @@ struct KeyedDeleteTally {
 // stepped per key; on PostgreSQL the keys go to a temporary table by COPY and
 // one statement deletes and counts, so that the server plans once however
 // many keys there are.
+//
+// groupColumn, when given, is an indexed whole-number column by which rows
+// come in groups (an article's price list): on SQLite a large group whose
+// every row a key names, one key a row, goes in one statement by its value,
+// which deletes the same rows a page at a time.
 KeyedDeleteTally DeleteByKeys(Connection& connection, const QString& table, const QStringList& columns,
-                              const KeyList& keys);
+                              const KeyList& keys, int groupColumn = -1);
 
 } // namespace ado

@@ -169,6 +169,39 @@ TEST_P(Deletion, AnArticleChangedSinceItWasShownStopsTheWholeDeletion)
     EXPECT_TRUE(headerExists(empty));
 }
 
+// A long price list whose every article is ticked goes at once on SQLite:
+// the same rows as key by key, and only when every one of them is as shown.
+TEST_P(Deletion, AWholeLongListGoesOnlyWhenEachOfItsArticlesIsAsShown)
+{
+    enum class Meanwhile { Nothing, OneChanged, OneAdded };
+    for (const Meanwhile meanwhile : {Meanwhile::Nothing, Meanwhile::OneChanged, Meanwhile::OneAdded}) {
+        SCOPED_TRACE(int(meanwhile));
+        ws.Exec("DELETE FROM ARTICOLI_TEMP");
+        ws.Exec("DELETE FROM ARTICOLI_TEMP_TES");
+        const auto list = data.AddHeader("ABC");
+        std::vector<ArticleDeletion::TickedArticle> keys;
+        constexpr int kArticles = 1200;
+        for (int i = 0; i < kArticles; ++i)
+            keys.push_back(data.Ticked(data.AddArticle(list, {"AB1", QString("P%1").arg(i), "", "D", "", "", 1, 1})));
+        if (meanwhile == Meanwhile::OneChanged)
+            ws.Exec("UPDATE ARTICOLI_TEMP SET DESCRIZIONE = 'Altra' WHERE ID = ?", {keys[700].key.ID});
+        if (meanwhile == Meanwhile::OneAdded)
+            data.AddArticle(list, {"AB1", "NUOVO", "", "D", "", "", 1, 1});
+        try {
+            const auto outcome = ArticleDeletion::Delete(keys);
+            EXPECT_NE(meanwhile, Meanwhile::OneChanged);
+            EXPECT_EQ(outcome.articles, kArticles);
+            EXPECT_EQ(articlesOf(list), meanwhile == Meanwhile::OneAdded ? 1 : 0);
+            EXPECT_EQ(headerExists(list), meanwhile == Meanwhile::OneAdded);
+        } catch (const Failure& e) {
+            EXPECT_EQ(meanwhile, Meanwhile::OneChanged) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8("1 riga selezionata su 1200 non è stata trovata")))
+                << e.message().toStdString();
+            EXPECT_EQ(articlesOf(list), kArticles);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Deletion, ::testing::ValuesIn(vqtest::Engines()), vqtest::EngineName);
 
 // ---- which rows are ticked
