@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -599,6 +600,50 @@ TEST(AdoOpen, PostgresServersBeforeTheOldestSupportedAreRefused)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ado::postgresVersionRefusal(c.serverVersion), c.refusal) << c.serverVersion;
+}
+
+// A server that cannot be reached, a refused user, a missing database: each
+// is said in Italian, libpq's own words following as a detail on a line of
+// their own. No server is needed: the socket's folder does not exist.
+TEST(AdoOpen, AFailedPostgresConnectionSaysWhyInItalian)
+{
+    ado::Connection conn;
+    conn.ConnectionString = QStringLiteral("Provider=SQLOLEDB.1;Initial Catalog=quira;Network Address=%1")
+                                .arg(QDir::temp().filePath(QStringLiteral("vq-no-server-here")));
+    QString said;
+    try {
+        conn.Open();
+    } catch (const ado::Error& e) {
+        said = e.message();
+    }
+    EXPECT_TRUE(said.startsWith(QString::fromUtf8("Impossibile collegarsi al server del database per aprire \"quira\": "
+                                                  "il server non è in funzione, o non accetta collegamenti "
+                                                  "all'indirizzo indicato.\n(")))
+        << said.toStdString();
+    EXPECT_FALSE(conn.IsOpen());
+
+    const struct {
+        const char* words;
+        QString said;
+    } cases[] = {
+        {"connection to server at \"db\" (10.0.0.5), port 5432 failed: FATAL:  password authentication failed for "
+         "user \"anna\"\n",
+         "Il server del database ha rifiutato il collegamento a \"quira\": utente o password non accettati.\n("
+         "connection to server at \"db\" (10.0.0.5), port 5432 failed: FATAL: password authentication failed for "
+         "user \"anna\")"},
+        {"connection to server on socket \"/run/postgresql/.s.PGSQL.5432\" failed: FATAL:  database \"quira\" does "
+         "not exist\n",
+         "Il database \"quira\" non esiste sul server.\n(connection to server on socket "
+         "\"/run/postgresql/.s.PGSQL.5432\" failed: FATAL: database \"quira\" does not exist)"},
+        {"connection to server at \"db\" (10.0.0.5), port 5432 failed: timeout expired\n",
+         QString::fromUtf8("Impossibile collegarsi al server del database per aprire \"quira\": il server non è in "
+                           "funzione, o non accetta collegamenti all'indirizzo indicato.\n(connection to server at "
+                           "\"db\" (10.0.0.5), port 5432 failed: timeout expired)")},
+        {"out of memory", "Impossibile aprire il database \"quira\".\n(out of memory)"},
+        {"", "Impossibile aprire il database \"quira\"."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ado::postgresOpenFailure(QStringLiteral("quira"), QString::fromUtf8(c.words)), c.said) << c.words;
 }
 
 } // namespace

@@ -8,9 +8,13 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QToolTip>
 #include <QWidget>
 
 #include <algorithm>
@@ -98,6 +102,9 @@ ArticleDetailPages::ArticleDetailPages(QWidget* page0, QWidget* page1, QLabel* l
     page0->installEventFilter(this);
     page1->installEventFilter(this);
     PictureMy->installEventFilter(this);
+    for (const auto* lines : {&lines0_, &lines1_})
+        for (const Line& l : *lines)
+            l.value->installEventFilter(this);
 }
 
 QLabel* ArticleDetailPages::addCaption(QWidget* page, const QString& text)
@@ -138,8 +145,38 @@ void ArticleDetailPages::placeLines()
     place(lines1_, ui::twips::ScaleWidth(page1_) - kGap);
 }
 
+QString ArticleDetailPages::ShownText(const QLabel* value)
+{
+    const QString text = value->text();
+    const int room = value->contentsRect().width();
+    const QFontMetrics metrics(value->font());
+    return metrics.horizontalAdvance(text) <= room ? text : metrics.elidedText(text, Qt::ElideRight, room);
+}
+
 bool ArticleDetailPages::eventFilter(QObject* watched, QEvent* event)
 {
+    // A value is one line high: one longer than its room (a long description
+    // in a small window) is drawn cut with "…" and its tooltip shows it
+    // whole, where it would otherwise end at the edge with nothing to say so.
+    if (watched != page0_ && watched != page1_ && watched != PictureMy) {
+        auto* value = static_cast<QLabel*>(watched);
+        if (event->type() != QEvent::Paint && event->type() != QEvent::ToolTip)
+            return QObject::eventFilter(watched, event);
+        const QString shown = ShownText(value);
+        if (event->type() == QEvent::ToolTip) {
+            if (shown != value->text())
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), value->text(), value);
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        if (shown == value->text())
+            return QObject::eventFilter(watched, event);
+        QPainter painter(value);
+        value->style()->drawItemText(&painter, value->contentsRect(), int(value->alignment() & ~Qt::TextWordWrap),
+                                     value->palette(), value->isEnabled(), shown, value->foregroundRole());
+        return true;
+    }
     if (event->type() == QEvent::Resize || (watched == PictureMy && event->type() == QEvent::Move))
         placeLines();
     return QObject::eventFilter(watched, event);

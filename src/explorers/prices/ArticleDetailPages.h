@@ -47,6 +47,9 @@ public:
     // found whatever their letter case; empty when neither exists, or when a
     // code would lead out of its folder (a separator, or "..").
     static QString PicturePath(const QString& imageFolder, const QVariant& brand, const QVariant& product);
+    // What a value label draws: its text whole on one line when it fits, else
+    // cut with "…" (its tooltip then gives it whole).
+    static QString ShownText(const QLabel* value);
 
     // ---- page 0
     QLabel* Label11 = nullptr; // "Marca"

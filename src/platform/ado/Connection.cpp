@@ -251,6 +251,8 @@ void openPooled(const QString& name, const QString& connectionString)
         const QString msg = databaseMessage(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
+        if (target.engine == ConnectionTarget::Engine::Postgres)
+            throw Error(postgresOpenFailure(target.database, msg));
         throw Error(QStringLiteral("Impossibile aprire il database \"%1\": %2").arg(target.database, msg));
     }
     if (target.engine == ConnectionTarget::Engine::Postgres) {
@@ -307,6 +309,35 @@ QString postgresVersionRefusal(int serverVersion)
     return QStringLiteral("Il server PostgreSQL è della versione %1: VukQuira richiede PostgreSQL %2 o successivo.")
         .arg(major)
         .arg(OldestPostgres / 10000);
+}
+
+QString postgresOpenFailure(const QString& database, const QString& words)
+{
+    // libpq says why a connection failed in its own words, with no SQLSTATE;
+    // under the C locale they are English. The commonest reasons are told in
+    // Italian, and libpq's words follow as a detail for whoever looks after
+    // the server (in an Italian locale libpq writes them in Italian itself).
+    const auto says = [&words](std::initializer_list<const char*> texts) {
+        for (const char* t : texts)
+            if (words.contains(QLatin1String(t), Qt::CaseInsensitive))
+                return true;
+        return false;
+    };
+    QString reason;
+    if (says({"authentication failed", "no password supplied", "no pg_hba.conf entry", "role \""}))
+        reason = QStringLiteral("Il server del database ha rifiutato il collegamento a \"%1\": utente o password "
+                                "non accettati.");
+    else if (says({"database \""}) && says({"does not exist"}))
+        reason = QStringLiteral("Il database \"%1\" non esiste sul server.");
+    else if (says({"No such file or directory", "Connection refused", "timeout expired", "could not connect",
+                   "could not translate host name", "unreachable", "No route to host"}))
+        reason = QStringLiteral("Impossibile collegarsi al server del database per aprire \"%1\": il server non è in "
+                                "funzione, o non accetta collegamenti all'indirizzo indicato.");
+    else
+        reason = QStringLiteral("Impossibile aprire il database \"%1\".");
+    reason = reason.arg(database);
+    const QString detail = words.simplified();
+    return detail.isEmpty() ? reason : QStringLiteral("%1\n(%2)").arg(reason, detail);
 }
 
 QString noAnswerMessage(const QString& words)

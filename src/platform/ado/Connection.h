@@ -110,6 +110,10 @@ QString postgresVersionRefusal(int serverVersion);
 // The database's own words for a failed statement or open.
 QString databaseMessage(const QSqlError& error);
 
+// A PostgreSQL database that could not be opened: the reason in Italian,
+// then libpq's words.
+QString postgresOpenFailure(const QString& database, const QString& words);
+
 // A failure where no answer came from the server (the connection broke, or
 // the server stopped answering): says so before libpq's words.
 QString noAnswerMessage(const QString& words);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
@@ -202,6 +203,36 @@ TEST_F(DetailPages, EveryLabelOfBothPages)
     EXPECT_EQ(pages.Label32->text(), "Data Ultima Variazione");
     EXPECT_EQ(pages.Label28->parentWidget(), page1);
     EXPECT_EQ(pages.Label11->parentWidget(), page0);
+}
+
+// A value longer than its room (a description of the field's full length in
+// a small window) is drawn cut with "…", not ended at the edge as if whole;
+// in room enough it is drawn whole.
+TEST_F(DetailPages, AValueLongerThanItsRoomIsDrawnCutWithAnEllipsis)
+{
+    ArticleDetail a = article();
+    const QString full = QStringLiteral("MORSETTO MODULARE WWW MMM DIN 4 MM2 1P+N QQ");
+    a.DESCRIZIONE = full;
+    pages.Show(a, ws.imageFolder());
+    window.show();
+    for (const int pageWidth : {200, 1200}) {
+        SCOPED_TRACE(pageWidth);
+        page0->resize(pageWidth, 300);
+        const QString shown = ArticleDetailPages::ShownText(desc);
+        const bool fits = QFontMetrics(desc->font()).horizontalAdvance(full) <= desc->contentsRect().width();
+        EXPECT_EQ(fits, pageWidth == 1200);
+        if (fits) {
+            EXPECT_EQ(shown, full);
+        } else {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(full.startsWith(shown.chopped(1))) << shown.toStdString();
+        }
+        // What the label draws is that text, on one line.
+        QLabel drawn(shown, page0);
+        drawn.setAlignment(desc->alignment());
+        drawn.setGeometry(desc->geometry());
+        EXPECT_EQ(desc->grab().toImage(), drawn.grab().toImage());
+    }
 }
 
 TEST_F(DetailPages, FamilyUnknownForTheBrandAndNullValues)
