@@ -159,8 +159,9 @@ bool ArticleDetailPages::eventFilter(QObject* watched, QEvent* event)
     // in a small window) is drawn cut with "…" and its tooltip shows it
     // whole, where it would otherwise end at the edge with nothing to say so.
     if (watched != page0_ && watched != page1_ && watched != PictureMy) {
-        auto* value = static_cast<QLabel*>(watched);
-        if (event->type() != QEvent::Paint && event->type() != QEvent::ToolTip)
+        // A label being destroyed is no longer one.
+        auto* value = qobject_cast<QLabel*>(watched);
+        if (!value || (event->type() != QEvent::Paint && event->type() != QEvent::ToolTip))
             return QObject::eventFilter(watched, event);
         const QString shown = ShownText(value);
         if (event->type() == QEvent::ToolTip) {
