@@ -2,7 +2,7 @@
 
 #include "platform/ado/Recordset.h"
 
-#include <QSet>
+#include <algorithm>
 
 QString ProducerLockName(const QString& producer)
 {
@@ -37,7 +37,7 @@ void LockProducers(const ado::ConnectionPtr& connection, const QString& table, Q
     lockSorted(connection, std::move(producers));
 }
 
-void LockProducersOfPriceLists(const ado::ConnectionPtr& connection, const QVariantList& idListini)
+void LockProducersOfPriceLists(const ado::ConnectionPtr& connection, std::vector<std::int32_t> idListini)
 {
     // SQLite's write lock already keeps writers apart: no producer to look up.
     if (!connection->IsPostgres())
@@ -46,13 +46,11 @@ void LockProducersOfPriceLists(const ado::ConnectionPtr& connection, const QVari
     // two; taken also without lists, since the deletion removes emptied
     // headers whatever their producer.
     lockTableShared(connection, QStringLiteral("ARTICOLI_TEMP"));
-    QSet<qint64> seen;
+    std::sort(idListini.begin(), idListini.end());
+    idListini.erase(std::unique(idListini.begin(), idListini.end()), idListini.end());
     QVariantList ids;
-    for (const QVariant& id : idListini)
-        if (!seen.contains(id.toLongLong())) {
-            seen.insert(id.toLongLong());
-            ids << id;
-        }
+    for (const std::int32_t id : idListini)
+        ids << id;
     if (ids.isEmpty())
         return;
     QStringList marks;

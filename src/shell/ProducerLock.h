@@ -3,7 +3,9 @@
 #include "platform/ado/Connection.h"
 
 #include <QStringList>
-#include <QVariantList>
+
+#include <cstdint>
+#include <vector>
 
 // Imports and deletions that write the same producer's data (its price lists
 // and articles, its families) run one after the other, never interleaved:
@@ -32,8 +34,8 @@ QString TableLockName(const QString& table);
 void LockProducers(const ado::ConnectionPtr& connection, const QString& table, QStringList producers);
 
 // The same for the price lists' tables and the producers of the given price
-// lists (IdListino values).
-void LockProducersOfPriceLists(const ado::ConnectionPtr& connection, const QVariantList& idListini);
+// lists (IdListino values, each as often as it comes).
+void LockProducersOfPriceLists(const ado::ConnectionPtr& connection, std::vector<std::int32_t> idListini);
 
 // A clear's lock: the table, exclusively.
 void LockTableForClearing(const ado::ConnectionPtr& connection, const QString& table);

@@ -80,9 +80,7 @@ FamilyExplorer::FamilyExplorer(FamilyWindowTraits traits, QWidget* parent)
     {
         using namespace ui::twips;
         const int L = Left(fgTree);
-        int buttonRow = 100;
-        for (QPushButton* b : {cmdDelete, cmdSelectAll, cmdDeselectAll, cmdImport, cmdExcel})
-            buttonRow += Width(b) + 100;
+        const int buttonRow = buttonRowWidth({cmdDelete, cmdSelectAll, cmdDeselectAll, cmdImport, cmdExcel});
         const int fewListRows = 1200;
         setMinimumSize(toPixelsX(2 * L + Width(fgTree) + buttonRow) + 1,
                        toPixelsY(2 * L + 600 + twoPixelsInTwips() + fewListRows + Height(cmdDelete) + 200) + 1);

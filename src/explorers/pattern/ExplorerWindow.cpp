@@ -227,6 +227,14 @@ void ExplorerWindow::captionSelectedNode()
     lblSelection->setText(QString());
 }
 
+int ExplorerWindow::buttonRowWidth(std::initializer_list<const QWidget*> buttons)
+{
+    int width = 100;
+    for (const QWidget* b : buttons)
+        width += ui::twips::Width(b) + 100;
+    return width;
+}
+
 void ExplorerWindow::captionNode(int treeRow)
 {
     lblDir->setText(u' ' + tree().TextMatrix(treeRow, 0));

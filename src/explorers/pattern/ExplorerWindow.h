@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -217,6 +218,11 @@ protected:
     // The same for the tree row whose list is filled, where that is not the
     // tree's current row.
     void captionNode(int treeRow);
+
+    // The twips a row of these buttons takes right of the tree, with the
+    // 100-twip gaps the layouts leave before and between them: what a
+    // window's minimum width keeps so that the buttons never cover the tree.
+    static int buttonRowWidth(std::initializer_list<const QWidget*> buttons);
 
     // Runs a handler inside the window's guard: a failure becomes a message.
     void guarded(const std::function<void()>& action);

@@ -8,7 +8,6 @@
 #include "shell/ProducerLock.h"
 #include "shell/Varie.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -140,16 +139,11 @@ ArticleDeletion::Outcome ArticleDeletion::Delete(const Ticked& ticked)
     const ado::ConnectionPtr connection = DbConnection;
     Outcome outcome;
     ado::Transaction transaction(connection);
-    std::vector<std::int32_t> ids;
-    ids.reserve(keys.size());
+    std::vector<std::int32_t> priceLists;
+    priceLists.reserve(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i)
-        ids.push_back(keys.Number(i, 1));
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    QVariantList priceLists;
-    for (const std::int32_t id : ids)
-        priceLists << id;
-    LockProducersOfPriceLists(connection, priceLists);
+        priceLists.push_back(keys.Number(i, 1));
+    LockProducersOfPriceLists(connection, std::move(priceLists));
     // The article number first: both engines find the rows by its index. A
     // price list whose every article is ticked can go whole.
     const RowDeletion articles(QStringLiteral("ARTICOLI_TEMP"),

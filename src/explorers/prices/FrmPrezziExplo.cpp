@@ -183,9 +183,7 @@ void FrmPrezziExplo::holdLayoutMinimum()
     namespace tw = ui::twips;
     const int margin = tw::Left(fgTree);
     const int p = twoPixelsInTwips();
-    int buttonRow = 100;
-    for (QPushButton* b : {cmdDelete, cmdSelectAll, cmdDeselectAll, cmdImport, cmdExcel})
-        buttonRow += tw::Width(b) + 100;
+    const int buttonRow = buttonRowWidth({cmdDelete, cmdSelectAll, cmdDeselectAll, cmdImport, cmdExcel});
     const int page = kDescriptionLeft + kValueRoom + 60 + kPictureWidth;
     const int panel = page + tw::Width(TabStrip1) - TabStrip1->ClientWidth() + 2 * p;
     const int width = std::max(2 * margin + kTreeWidth + buttonRow, 3 * margin + kTreeWidth + panel);

@@ -7,7 +7,6 @@
 #include "platform/ado/SqliteLockWait.h"
 
 #include <QSqlDriver>
-#include <QSqlQuery>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -211,16 +210,27 @@ void tally(KeyedDeleteTally& t, qint64 rows, qint64 times)
     }
 }
 
-// SQLite: one statement per key, prepared once for keys whose first value is
-// a value and once for those where it is Null. The unary plus keeps the
-// other columns out of the choice of index; IS compares Null with Null. The
-// keys go from the last of their first values to the first, so the rows are
-// reached in the order of the table and its index, each page changed once,
-// and each row leaves the end of its page, where nothing behind it moves.
+// A statement prepared with sqlite3 directly, finalized when it goes.
 struct SqliteStatement {
     sqlite3_stmt* statement = nullptr;
     QString sql;
     ~SqliteStatement() { sqlite3_finalize(statement); }
+
+    void prepare(sqlite3* db, const QString& text)
+    {
+        sql = text;
+        const QByteArray utf8 = text.toUtf8();
+        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &statement, nullptr) != SQLITE_OK)
+            throw Error(statementMessage(QString::fromUtf8(sqlite3_errmsg(db)), sql));
+    }
+    // Throws the database's words for the step that failed, the statement
+    // reset for its next use.
+    [[noreturn]] void fail(sqlite3* db)
+    {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_reset(statement);
+        throw Error(statementMessage(message, sql));
+    }
 };
 
 // Whether the row the statement stands on holds exactly the key's values, as
@@ -269,17 +279,6 @@ std::vector<bool> deleteWholeGroupsOnSqlite(sqlite3* db, const QString& table, c
                                .arg(columns.join(QStringLiteral(", ")), table, columns[groupColumn], columns[0]);
     const QString remove = QStringLiteral("DELETE FROM %1 WHERE %2 = ?1").arg(table, columns[groupColumn]);
     SqliteStatement reading, deleting;
-    const auto prepare = [db](SqliteStatement& s, const QString& sql) {
-        s.sql = sql;
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &s.statement, nullptr) != SQLITE_OK)
-            throw Error(statementMessage(QString::fromUtf8(sqlite3_errmsg(db)), sql));
-    };
-    const auto fail = [db](SqliteStatement& s) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_reset(s.statement);
-        throw Error(statementMessage(message, s.sql));
-    };
     for (auto& [value, entries] : groups) {
         if (entries.size() < kWholeGroupFrom)
             continue;
@@ -288,8 +287,8 @@ std::vector<bool> deleteWholeGroupsOnSqlite(sqlite3* db, const QString& table, c
             return keys.Number(distinct[a].key, 0) < keys.Number(distinct[b].key, 0);
         });
         if (!reading.statement) {
-            prepare(reading, select);
-            prepare(deleting, remove);
+            reading.prepare(db, select);
+            deleting.prepare(db, remove);
         }
         sqlite3_bind_int64(reading.statement, 1, value);
         std::size_t matched = 0;
@@ -299,7 +298,7 @@ std::vector<bool> deleteWholeGroupsOnSqlite(sqlite3* db, const QString& table, c
             if (rc == SQLITE_DONE)
                 break;
             if (rc != SQLITE_ROW)
-                fail(reading);
+                reading.fail(db);
             if (matched == entries.size() || !sqliteRowHolds(reading.statement, keys, distinct[entries[matched]].key)) {
                 whole = false;
                 break;
@@ -311,7 +310,7 @@ std::vector<bool> deleteWholeGroupsOnSqlite(sqlite3* db, const QString& table, c
             continue;
         sqlite3_bind_int64(deleting.statement, 1, value);
         if (sqlite3_step(deleting.statement) != SQLITE_DONE)
-            fail(deleting);
+            deleting.fail(db);
         sqlite3_reset(deleting.statement);
         const qint64 deleted = sqlite3_changes64(db);
         if (deleted != qint64(matched))
@@ -326,6 +325,12 @@ std::vector<bool> deleteWholeGroupsOnSqlite(sqlite3* db, const QString& table, c
     return done;
 }
 
+// SQLite: one statement per key, prepared once for keys whose first value is
+// a value and once for those where it is Null. The unary plus keeps the
+// other columns out of the choice of index; IS compares Null with Null. The
+// keys go from the last of their first values to the first, so the rows are
+// reached in the order of the table and its index, each page changed once,
+// and each row leaves the end of its page, where nothing behind it moves.
 KeyedDeleteTally deleteOnSqlite(sqlite3* db, const QString& table, const QStringList& columns, const KeyList& keys,
                                 const std::vector<Distinct>& distinct, int groupColumn)
 {
@@ -341,10 +346,7 @@ KeyedDeleteTally deleteOnSqlite(sqlite3* db, const QString& table, const QString
                       + (nullFirst ? QStringLiteral(" IS NULL") : QStringLiteral(" = ?1"));
         for (qsizetype c = 1; c < columns.size(); ++c)
             sql += QStringLiteral(" AND +%1 IS ?%2").arg(columns[c]).arg(c + 1);
-        s.sql = sql;
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &s.statement, nullptr) != SQLITE_OK)
-            throw Error(statementMessage(QString::fromUtf8(sqlite3_errmsg(db)), sql));
+        s.prepare(db, sql);
     };
     for (auto it = distinct.rbegin(); it != distinct.rend(); ++it) {
         if (!done.empty() && done[std::size_t(distinct.rend() - it - 1)])
@@ -370,10 +372,9 @@ KeyedDeleteTally deleteOnSqlite(sqlite3* db, const QString& table, const QString
         }
         if (rc == SQLITE_OK)
             rc = sqlite3_step(s.statement);
-        const QString message = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_reset(s.statement);
         if (rc != SQLITE_DONE)
-            throw Error(statementMessage(message, s.sql));
+            s.fail(db);
+        sqlite3_reset(s.statement);
         tally(result, sqlite3_changes(db), d.times);
     }
     return result;
@@ -536,39 +537,6 @@ KeyedDeleteTally deleteOnPostgres(pg_conn* pg, const QString& table, const QStri
     return result;
 }
 
-// Any other driver: one statement per key through Qt, its text made once for
-// each pattern of Nulls.
-KeyedDeleteTally deleteThroughQt(Connection& connection, const QString& table, const QStringList& columns,
-                                 const KeyList& keys, const std::vector<Distinct>& distinct)
-{
-    std::map<std::uint32_t, QString> statements;
-    KeyedDeleteTally result;
-    for (const Distinct& d : distinct) {
-        const std::size_t k = d.key;
-        std::uint32_t nulls = 0;
-        QVariantList values;
-        for (int c = 0; c < keys.Columns(); ++c) {
-            if (keys.IsNull(k, c))
-                nulls |= 1u << c;
-            else
-                values << (c == 0 ? keys.Value(k, c) : QVariant(keys.Value(k, c).toString()));
-        }
-        QString& sql = statements[nulls];
-        if (sql.isEmpty()) {
-            QStringList tests;
-            for (int c = 0; c < keys.Columns(); ++c) {
-                const QString column = c == 0 ? columns[c] : u'(' + columns[c] + QStringLiteral(" || '')");
-                tests << column + ((nulls >> c) & 1 ? QStringLiteral(" IS NULL") : QStringLiteral(" = ?"));
-            }
-            sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, tests.join(QStringLiteral(" AND ")));
-        }
-        QSqlQuery& query = connection.cachedQuery(sql);
-        execBound(query, values, sql);
-        tally(result, std::max(0, query.numRowsAffected()), d.times);
-    }
-    return result;
-}
-
 } // namespace
 
 KeyedDeleteTally DeleteByKeys(Connection& connection, const QString& table, const QStringList& columns,
@@ -589,7 +557,8 @@ KeyedDeleteTally DeleteByKeys(Connection& connection, const QString& table, cons
         return deleteOnSqlite(sqlite, table, columns, keys, distinct, groupColumn);
     if (pg_conn* pg = postgresConnectionOf(db.driver()))
         return deleteOnPostgres(pg, table, columns, keys, distinct);
-    return deleteThroughQt(connection, table, columns, keys, distinct);
+    // The layer opens nothing else.
+    throw Error(QStringLiteral("Driver di database non disponibile per l'eliminazione da %1.").arg(table));
 }
 
 } // namespace ado

@@ -78,9 +78,11 @@ void drain(PGconn* connection)
         PQclear(left);
 }
 
+} // namespace
+
 // The failure as Qt's driver words it, so the message and the check for a
 // lost session stay those of every other statement.
-Error failure(PGconn* connection, const PGresult* result, const QString& sql)
+Error postgresStatementError(pg_conn* connection, const pg_result* result, const QString& sql)
 {
     QString words = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(connection));
     QString code;
@@ -93,13 +95,6 @@ Error failure(PGconn* connection, const PGresult* result, const QString& sql)
     return statementError(QSqlError(QStringLiteral("QPSQL: Unable to create query"), words,
                                     QSqlError::StatementError, code),
                           sql);
-}
-
-} // namespace
-
-Error postgresStatementError(pg_conn* connection, const pg_result* result, const QString& sql)
-{
-    return failure(connection, result, sql);
 }
 
 void PostgresReader::Clear::operator()(pg_result* result) const
@@ -131,11 +126,11 @@ PostgresReader::PostgresReader(pg_conn* connection, const QString& sql, const QV
     const QByteArray statement = numberedPlaceholders(sql).toUtf8();
     if (!PQsendQueryParams(connection_, statement.constData(), int(values.size()), nullptr, pointers.data(),
                            lengths.data(), formats.data(), 0))
-        throw failure(connection_, nullptr, sql_);
+        throw postgresStatementError(connection_, nullptr, sql_);
     PQsetSingleRowMode(connection_);
     current_.reset(PQgetResult(connection_));
     if (!current_)
-        throw failure(connection_, nullptr, sql_);
+        throw postgresStatementError(connection_, nullptr, sql_);
     switch (PQresultStatus(current_.get())) {
     case PGRES_SINGLE_TUPLE:
         break;
@@ -144,7 +139,7 @@ PostgresReader::PostgresReader(pg_conn* connection, const QString& sql, const QV
         ended_ = true;
         break;
     default: {
-        const Error error = failure(connection_, current_.get(), sql_);
+        const Error error = postgresStatementError(connection_, current_.get(), sql_);
         current_.reset();
         finish();
         throw error;
@@ -227,7 +222,7 @@ pg_result* takePostgresRow(pg_conn* connection, const QString& sql)
         drain(connection);
         return nullptr;
     default: {
-        const Error error = failure(connection, result, sql);
+        const Error error = postgresStatementError(connection, result, sql);
         PQclear(result);
         drain(connection);
         throw error;
