@@ -10,8 +10,33 @@
 #include <QLocale>
 #include <QStyle>
 
+#include <cstdio>
+
+namespace {
+
+// The exit status of a start without a display, distinct from the 0 of a
+// program that ran and closed, and from the abort (134) Qt would end in.
+constexpr int kNoDisplayStatus = 3;
+
+// Without a platform named and without an X or Wayland display, Qt cannot
+// open a window and aborts in English with a core dump; say why in one line
+// before it tries.
+bool DisplayMissing()
+{
+    return qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+           && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    if (DisplayMissing()) {
+        std::fputs("Nessun display trovato: impostare DISPLAY (o WAYLAND_DISPLAY) per aprire le finestre, "
+                   "oppure QT_QPA_PLATFORM=offscreen per avviare il programma senza mostrarle.\n",
+                   stderr);
+        return kNoDisplayStatus;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VukQuira"));
     // An Italian program: numbers and dates read the Italian way everywhere,
