@@ -629,8 +629,7 @@ TEST(ImportWhileLocked, WaitsForAnotherProgramsWriteLock)
 // reconnects.
 TEST(ImportOnALostServer, TheServersReasonAndNoDriverNoise)
 {
-    if (!PostgresStarted())
-        GTEST_SKIP() << NoPostgresReason();
+    VQ_SKIP_WITHOUT_POSTGRES();
     Workspace ws(Engine::Postgres);
     // The session ends as the first article is read, inside the import's transaction.
     struct EndingWindow : FakeImportWindow {

@@ -653,8 +653,7 @@ TEST(AdoOpen, AFailedPostgresConnectionSaysWhyInItalian)
 // arrived before it or arrives during it; the next one works on a new session.
 TEST(AdoOnALostServer, OnlyTheActionThatMeetsTheDropFails)
 {
-    if (!PostgresStarted())
-        GTEST_SKIP() << NoPostgresReason();
+    VQ_SKIP_WITHOUT_POSTGRES();
     for (bool waitForTheEnd : {false, true}) {
         SCOPED_TRACE(waitForTheEnd ? "the session ended before the next action" : "the session ends meanwhile");
         Workspace ws(Engine::Postgres);
@@ -743,6 +742,10 @@ private:
 // namespace of the test's own: the test runs itself again there.
 TEST(AdoOnASilentNetwork, TheActionFailsWithinTheBoundAndTheNextOneReconnects)
 {
+    // A PostgreSQL test like the others, though it starts its own server:
+    // without the test script's, it is skipped, and its run inside the
+    // namespace inherits the variable.
+    VQ_SKIP_WITHOUT_POSTGRES();
     const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
     if (qEnvironmentVariable("VQ_SILENT_NETWORK") != QLatin1String("inside")) {
         if (::geteuid() != 0)

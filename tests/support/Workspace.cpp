@@ -31,13 +31,9 @@ const char* NoPostgresReason()
 
 namespace {
 
-void skipWithoutPostgres()
-{
-    GTEST_SKIP() << NoPostgresReason();
-}
-
 // Skips each PostgreSQL instance of a database test (named after its engine,
-// see EngineName) before its fixture is made, when no server was started.
+// see EngineName) before its fixture is made, when no server was started. A
+// test skipped at its start runs neither its SetUp nor its body.
 class PostgresInstanceSkipper : public ::testing::EmptyTestEventListener
 {
     void OnTestStart(const ::testing::TestInfo& test) override
@@ -45,7 +41,7 @@ class PostgresInstanceSkipper : public ::testing::EmptyTestEventListener
         const std::string name = test.name();
         const auto slash = name.rfind('/');
         if (!PostgresStarted() && slash != std::string::npos && name.compare(slash + 1, 8, "Postgres") == 0)
-            skipWithoutPostgres();
+            GTEST_SKIP() << NoPostgresReason();
     }
 };
 
@@ -82,8 +78,13 @@ Workspace::Workspace(Engine engine, bool withDatabase)
                 ADD_FAILURE() << "SQLite database: " << err.toStdString();
         }
     } else if (!PostgresStarted()) {
+        // A skipped instance's fixture is still made: it gets no database.
+        // Any other test reaching here without a server forgot to skip at
+        // its top; a skip from here would end only this constructor and let
+        // the test go on without a database, so it fails instead.
         if (!::testing::Test::IsSkipped())
-            skipWithoutPostgres();
+            ADD_FAILURE() << "a PostgreSQL workspace in a test that did not skip first (VQ_SKIP_WITHOUT_POSTGRES): "
+                          << NoPostgresReason();
     } else {
         pgName_ = QStringLiteral("vqt_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter++);
         dbFileName_ = pgName_ + QStringLiteral(".sql");

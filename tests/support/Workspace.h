@@ -27,6 +27,15 @@ bool PostgresStarted();
 const char* NoPostgresReason();
 // Makes the skipping above happen: the test binaries' main calls it once.
 void SkipPostgresInstancesWithoutServer();
+
+// The same skip for a PostgreSQL test that is not an engine's instance, at
+// the top of its body: a skip ends only the function that makes it, so it
+// cannot live in a helper the body calls.
+#define VQ_SKIP_WITHOUT_POSTGRES()                                                                                    \
+    do {                                                                                                             \
+        if (!::vqtest::PostgresStarted())                                                                            \
+            GTEST_SKIP() << ::vqtest::NoPostgresReason();                                                            \
+    } while (false)
 std::string EngineName(const ::testing::TestParamInfo<Engine>& info);
 inline void PrintTo(Engine e, std::ostream* os) { *os << (e == Engine::Sqlite ? "Sqlite" : "Postgres"); }
 
