@@ -218,7 +218,6 @@ TEST_P(ImportWindow, DetailsOfTheCurrentRowsProducer)
 TEST_P(ImportWindow, AFailedReadLeavesTheDetailsBoxEmpty)
 {
     ws.Exec("INSERT INTO PRODUTTORI (PRODUTTORE, DESC_PRODUTTORE) VALUES ('ABC', 'Abaco')");
-    ws.Exec("INSERT INTO PRODUTTORI (PRODUTTORE, DESC_PRODUTTORE) VALUES ('XYZ', 'Xilo')");
     addFamilies("a.txt", "FAMIGLIE DI SCONTO", "ABC");
     addFamilies("b.txt", "FAMIGLIE DI SCONTO", "XYZ");
     open();
@@ -242,7 +241,6 @@ TEST_P(ImportWindow, AFailedReadLeavesTheDetailsBoxEmpty)
     EXPECT_ANY_THROW(w->InitializeList(0));
     EXPECT_EQ(list(0).Rows(), 1);
     EXPECT_EQ(w->rtbDetails[0]->Text(), "");
-    ws.Exec("ALTER TABLE PRODUTTORI_ALTRA RENAME TO PRODUTTORI");
 }
 
 TEST_P(ImportWindow, ATabInAFileOrProducerNameStaysInItsCell)
