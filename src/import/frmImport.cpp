@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <exception>
 
 namespace {
 
@@ -503,10 +504,16 @@ void frmImport::InitializeList(std::int32_t iIndex)
         frmImport* w;
         size_t k;
         int generation;
+        int failuresBefore = std::uncaught_exceptions();
         ~EndOfFill()
         {
-            if (w->fillGeneration_[k] == generation)
+            if (w->fillGeneration_[k] == generation) {
                 w->filling_[k] = false;
+                // A list that could not be filled has no row whose producer
+                // the box could show.
+                if (std::uncaught_exceptions() > failuresBefore)
+                    w->rtbDetails[k]->SetText(QString());
+            }
             ui::services().SetWindowMousePointer(w, ui::vbDefault);
         }
     } endOfFill{this, k, generation};
@@ -792,42 +799,50 @@ void frmImport::ShowProducerDetails(std::int16_t Index)
 {
     if (Index < 0 || Index > 2)
         return;
-    auto details = std::make_shared<ado::Recordset>();
-    OpenConnection(DbLocation());
-    details->ActiveConnection = DbConnection;
+    ui::RichTextBox* box = rtbDetails[size_t(Index)];
     const grid::FlexGrid& g = fgList[size_t(Index)]->grid();
     const QString code = g.TextMatrix(g.Row(), 7);
-    details->Source = QStringLiteral("SELECT * From PRODUTTORI Where PRODUTTORI.Produttore = ?");
-    details->Parameters = {code};
-    details->Open();
-
-    // Values as the database gives them; dates in the Italian form. The date
-    // columns come as dates from PostgreSQL and as their text from SQLite:
-    // both read DD/MM/YYYY.
-    auto text = [&](const char* field) {
-        const QVariant v = details->Fields(QString::fromLatin1(field)).Value();
-        if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
-            return ShownDate(v);
-        return v.isNull() ? QString() : v.toString();
-    };
-    auto date = [&](const char* field) { return ShownDate(details->Fields(QString::fromLatin1(field)).Value()); };
     QString result;
-    const QString crlf = QStringLiteral("\r\n");
-    while (!details->Eof()) {
-        result = QStringLiteral("DATI DA SITO QUIRA") + crlf;
-        result += QStringLiteral("PRODUTTORE: ") + exchange::TrimTrailingBlanks(text("Produttore")) + u' '
-                  + text("DESC_PRODUTTORE") + crlf;
-        result += QStringLiteral("SIGLA: ") + text("sigla") + crlf;
-        result += QStringLiteral("MARCHI: ") + text("MARCHI") + crlf;
-        result += QStringLiteral("SITO: ") + text("SITO") + crlf;
-        result += QStringLiteral("ULTIMO LISTINO CERTIFICATO: ") + text("ULTIMOLISTINO") + crlf;
-        result += QStringLiteral("DECORRENZA: ") + date("decorrenza") + crlf;
-        result += QStringLiteral("DOCUMENTI: ") + text("documenti") + crlf;
-        result += QStringLiteral("DATA ULTIMO LISTINO: ") + date("DATAULTLISTINO") + crlf;
-        result += QStringLiteral("DATA ULTIMA DECORRENZA: ") + date("DATAULTDECORRENZA") + crlf;
-        result += QStringLiteral("REFERENTE: ") + text("REFERENTE") + crlf;
-        details->MoveNext();
+    try {
+        auto details = std::make_shared<ado::Recordset>();
+        OpenConnection(DbLocation());
+        details->ActiveConnection = DbConnection;
+        details->Source = QStringLiteral("SELECT * From PRODUTTORI Where PRODUTTORI.Produttore = ?");
+        details->Parameters = {code};
+        details->Open();
+
+        // Values as the database gives them; dates in the Italian form. The
+        // date columns come as dates from PostgreSQL and as their text from
+        // SQLite: both read DD/MM/YYYY.
+        auto text = [&](const char* field) {
+            const QVariant v = details->Fields(QString::fromLatin1(field)).Value();
+            if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
+                return ShownDate(v);
+            return v.isNull() ? QString() : v.toString();
+        };
+        auto date = [&](const char* field) { return ShownDate(details->Fields(QString::fromLatin1(field)).Value()); };
+        const QString crlf = QStringLiteral("\r\n");
+        while (!details->Eof()) {
+            result = QStringLiteral("DATI DA SITO QUIRA") + crlf;
+            result += QStringLiteral("PRODUTTORE: ") + exchange::TrimTrailingBlanks(text("Produttore")) + u' '
+                      + text("DESC_PRODUTTORE") + crlf;
+            result += QStringLiteral("SIGLA: ") + text("sigla") + crlf;
+            result += QStringLiteral("MARCHI: ") + text("MARCHI") + crlf;
+            result += QStringLiteral("SITO: ") + text("SITO") + crlf;
+            result += QStringLiteral("ULTIMO LISTINO CERTIFICATO: ") + text("ULTIMOLISTINO") + crlf;
+            result += QStringLiteral("DECORRENZA: ") + date("decorrenza") + crlf;
+            result += QStringLiteral("DOCUMENTI: ") + text("documenti") + crlf;
+            result += QStringLiteral("DATA ULTIMO LISTINO: ") + date("DATAULTLISTINO") + crlf;
+            result += QStringLiteral("DATA ULTIMA DECORRENZA: ") + date("DATAULTDECORRENZA") + crlf;
+            result += QStringLiteral("REFERENTE: ") + text("REFERENTE") + crlf;
+            details->MoveNext();
+        }
+        details->Close();
+    } catch (...) {
+        // The box never keeps the producer of the row the user left beside
+        // this row's file.
+        box->SetText(QString());
+        throw;
     }
-    rtbDetails[size_t(Index)]->SetText(result);
-    details->Close();
+    box->SetText(result);
 }

@@ -212,6 +212,37 @@ TEST_P(ImportWindow, DetailsOfTheCurrentRowsProducer)
     EXPECT_EQ(w->vsProduttori->grid().TextMatrix(1, 5), "2026-01-01");
 }
 
+// The producers cannot be read: the box shows no producer rather than the one
+// of the row the user left, whether the read of a row's details failed or the
+// list's own fill did.
+TEST_P(ImportWindow, AFailedReadLeavesTheDetailsBoxEmpty)
+{
+    ws.Exec("INSERT INTO PRODUTTORI (PRODUTTORE, DESC_PRODUTTORE) VALUES ('ABC', 'Abaco')");
+    addFamilies("a.txt", "FAMIGLIE DI SCONTO", "ABC");
+    addFamilies("b.txt", "FAMIGLIE DI SCONTO", "XYZ");
+    open();
+    grid::FlexGrid& g = list(0);
+    const auto showA = [&] {
+        g.SetRow(g.FindRow("a.txt", 1, 0, true, true));
+        ASSERT_TRUE(w->rtbDetails[0]->Text().startsWith("DATI DA SITO QUIRA\r\nPRODUTTORE: ABC Abaco"))
+            << w->rtbDetails[0]->Text().toStdString();
+    };
+    showA();
+    ws.Exec("ALTER TABLE PRODUTTORI RENAME TO PRODUTTORI_ALTRA");
+    g.SetRow(g.FindRow("b.txt", 1, 0, true, true));
+    ASSERT_EQ(ws.ui().messages.size(), 1u);
+    EXPECT_TRUE(ws.ui().messages[0].prompt.contains("produttori", Qt::CaseInsensitive))
+        << ws.ui().messages[0].prompt.toStdString();
+    EXPECT_EQ(w->rtbDetails[0]->Text(), "");
+
+    ws.Exec("ALTER TABLE PRODUTTORI_ALTRA RENAME TO PRODUTTORI");
+    showA();
+    ws.Exec("ALTER TABLE PRODUTTORI RENAME TO PRODUTTORI_ALTRA");
+    EXPECT_ANY_THROW(w->InitializeList(0));
+    EXPECT_EQ(list(0).Rows(), 1);
+    EXPECT_EQ(w->rtbDetails[0]->Text(), "");
+}
+
 TEST_P(ImportWindow, ATabInAFileOrProducerNameStaysInItsCell)
 {
     ws.Exec("INSERT INTO PRODUTTORI (PRODUTTORE, DESC_PRODUTTORE) VALUES (?, ?)", {"ABC", "Abaco\tElettrica"});

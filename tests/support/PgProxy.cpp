@@ -35,6 +35,16 @@ bool fillAddress(sockaddr_un& address, const QString& path)
     return true;
 }
 
+// Whether a send of the client carries a statement of the program: not the
+// session's end, nor the driver's release of a statement it prepared, whose
+// failure it ignores.
+bool isStatement(QByteArrayView send)
+{
+    if (send.startsWith('X'))
+        return false;
+    return !(send.startsWith('Q') && send.size() > 5 && send.sliced(5).startsWith("DEALLOCATE"));
+}
+
 bool writeAll(int fd, const char* data, qint64 size)
 {
     while (size > 0) {
@@ -53,6 +63,9 @@ struct PgProxy::Shared {
     std::mutex mutex;
     qint64 serverBytesLeft = -1; // -1: no cut armed
     QByteArray clientText;       // empty: no cut armed
+    // With clientText: the text passes, and the session is cut at this
+    // send of the client after it instead (0: at the text itself).
+    int sendsAfterText = 0;
 };
 
 PgProxy::PgProxy()
@@ -100,15 +113,33 @@ void PgProxy::CutAfterClientSends(const QByteArray& text)
 {
     const std::lock_guard lock(shared_->mutex);
     shared_->clientText = text;
+    shared_->sendsAfterText = 0;
     fired_ = false;
 }
 
+namespace {
+
+// A simple query message: its type, its length (itself included), the text
+// and its terminating zero.
+QByteArray commitMessage()
+{
+    static const char message[] = {'Q', 0, 0, 0, 11, 'C', 'O', 'M', 'M', 'I', 'T', 0};
+    return QByteArray(message, sizeof message);
+}
+
+} // namespace
+
 void PgProxy::CutAfterCommit()
 {
-    // A simple query message: its type, its length (itself included), the
-    // text and its terminating zero.
-    static const char message[] = {'Q', 0, 0, 0, 11, 'C', 'O', 'M', 'M', 'I', 'T', 0};
-    CutAfterClientSends(QByteArray(message, sizeof message));
+    CutAfterClientSends(commitMessage());
+}
+
+void PgProxy::CutAtSendAfterCommit(int n)
+{
+    const std::lock_guard lock(shared_->mutex);
+    shared_->clientText = commitMessage();
+    shared_->sendsAfterText = n;
+    fired_ = false;
 }
 
 void PgProxy::acceptLoop()
@@ -163,16 +194,25 @@ void PgProxy::acceptLoop()
                     continue;
                 }
                 bool cutNow = false;
+                bool withhold = false; // cut before the server sees the send
                 {
                     const std::lock_guard lock(shared_->mutex);
-                    if (!shared_->clientText.isEmpty()) {
+                    if (shared_->clientText.isEmpty() && shared_->sendsAfterText > 0) {
+                        if (isStatement(QByteArrayView(buffer.data(), n)) && --shared_->sendsAfterText == 0)
+                            cutNow = withhold = true;
+                    } else if (!shared_->clientText.isEmpty()) {
                         const QByteArray seen = s.clientTail + QByteArray(buffer.data(), n);
                         if (seen.contains(shared_->clientText)) {
                             shared_->clientText.clear();
-                            cutNow = true;
+                            cutNow = shared_->sendsAfterText == 0;
                         }
                         s.clientTail = seen.right(shared_->clientText.size() + 16);
                     }
+                }
+                if (withhold) {
+                    fired_ = true;
+                    cut(s);
+                    continue;
                 }
                 const bool sent = writeAll(s.server, buffer.data(), n);
                 if (cutNow) {

@@ -21,7 +21,12 @@ namespace vqtest {
 //    through whatever it was reading;
 //  - CutAfterClientSends(text): the first client message holding text goes
 //    to the server whole and the session is cut at once, so its answer never
-//    arrives (a COMMIT the server carries out while the client hears nothing).
+//    arrives (a COMMIT the server carries out while the client hears nothing);
+//  - CutAtSendAfterCommit(n): the transaction's COMMIT goes through and is
+//    answered; the n-th statement the client sends after it (1: the very
+//    next one) never reaches the server, its session cut as it comes. The
+//    driver's own release of a prepared statement and a session's end are
+//    not counted.
 // A cut fires once and applies to every session through the proxy.
 class PgProxy
 {
@@ -41,6 +46,7 @@ public:
     // The cut above at the transaction's own COMMIT, the statement sent
     // alone, never at a statement that merely mentions the word.
     void CutAfterCommit();
+    void CutAtSendAfterCommit(int n);
     // Whether a cut has fired since it was armed.
     bool HasCut() const { return fired_.load(); }
 

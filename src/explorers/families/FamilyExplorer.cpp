@@ -217,6 +217,10 @@ void FamilyExplorer::showFamilies(bool reportFailure)
     ListFill fill(*this);
     ListMode = 1;
 
+    // A tree without producers (the table is empty) has no list to read:
+    // the list keeps its headings alone.
+    if (t.RowSel() <= 0 || t.RowSel() >= t.Rows())
+        return;
     const QString code = producerCodeOf(t.RowSel());
     std::vector<families::FamilyEntry> rows;
     try {

@@ -216,6 +216,8 @@ bool ExplorerWindow::ListFill::treeRowMoved() const
 void ExplorerWindow::applyLook(bool redrawTreeAfterLook, int frameFontSize,
                                const std::vector<std::pair<int, QVariant>>& treeSettingsAfter41)
 {
+    // The look empties the tree: its cursor moves, and no list follows it.
+    const TreeBuild emptying(*this);
     explorerlook::ApplyTreeLook(tree(), fgTree, redrawTreeAfterLook, treeSettingsAfter41);
     explorerlook::ApplyListLook(list());
     explorerlook::ApplyLabelsLook(lblDir, lblSelection, tree().BackColor(), frameFontSize);

@@ -132,22 +132,25 @@ protected:
     // Yields to the event loop; false when the fill must stop.
     bool yieldDuringFill(int generation);
 
-    // While the tree is built its rows move under the cursor; the row-change
-    // handlers leave the list alone until the tree stands.
+    // While the tree is built, or emptied for its look, its rows move under
+    // the cursor; the row-change handlers leave the list alone until the
+    // tree stands (a list read then would be for no producer at all).
     class TreeBuild
     {
     public:
         explicit TreeBuild(ExplorerWindow& window)
             : window_(window)
+            , outer_(window.buildingTree_)
         {
             window_.buildingTree_ = true;
         }
-        ~TreeBuild() { window_.buildingTree_ = false; }
+        ~TreeBuild() { window_.buildingTree_ = outer_; }
         TreeBuild(const TreeBuild&) = delete;
         TreeBuild& operator=(const TreeBuild&) = delete;
 
     private:
         ExplorerWindow& window_;
+        bool outer_;
     };
     bool buildingTree() const { return buildingTree_; }
 

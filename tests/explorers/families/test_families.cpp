@@ -536,60 +536,128 @@ TEST_P(FamilyWindow, ADeletionWhoseCommitWentUnansweredIsInDoubtAndTheNextClickR
     EXPECT_EQ(ws.ui().messages.size(), 2u);
 }
 
-// A window that runs a step of the test once its tree has been built again:
-// what happens to the database between the tree and the list.
+// A window that runs steps of the test inside its rebuild after a deletion:
+// what happens to the database right after the commit (before the look is
+// reset), or between the tree and the list.
 template <typename Window>
-class StepAfterTree : public Window
+class StepsInRebuild : public Window
 {
 public:
-    std::function<void()> step;
+    std::function<void()> beforeLook;
+    std::function<void()> afterTree;
+    void InitControls() override
+    {
+        if (beforeLook)
+            std::exchange(beforeLook, nullptr)();
+        Window::InitControls();
+    }
     void ShowFirstLevel() override
     {
         Window::ShowFirstLevel();
-        if (step)
-            std::exchange(step, nullptr)();
+        if (afterTree)
+            std::exchange(afterTree, nullptr)();
     }
 };
 
-// A deletion is committed before the tree and the list are read again: a
-// list that cannot be read then is said after the deletion, and the next
+// A deletion is committed before the tree and the list are read again:
+// whichever read fails, the deletion is said first, then what could not be
+// read, and no list is read for a producer the tree no longer shows; the next
 // click on the tree reads them again.
-TEST_P(FamilyWindow, ACommittedDeletionIsSaidBeforeAListThatCouldNotBeReadAgain)
+TEST_P(FamilyWindow, ACommittedDeletionIsSaidBeforeWhatCouldNotBeReadAgain)
 {
-    families("AAA", 3);
-    std::function<void()>* step = nullptr;
-    if (statistical()) {
-        auto window = std::make_unique<StepAfterTree<FrmFamStatisticheExplo>>();
-        step = &window->step;
-        w = std::move(window);
-    } else {
-        auto window = std::make_unique<StepAfterTree<FrmFamScontiExplo>>();
-        step = &window->step;
-        w = std::move(window);
-    }
-    w->resize(1000, 700);
-    w->show();
-    ASSERT_EQ(list().Rows(), 4);
-    list().SetTextMatrix(2, 3, "-1");
-    *step = [&] { ws.Exec("ALTER TABLE " + table() + " RENAME COLUMN DESCRIZIONE TO DESCRIZIONE_ALTRA"); };
-    answerYes();
-    w->cmdDelete->click();
-    EXPECT_EQ(ws.Count(table()), 2) << "committed";
-    ASSERT_EQ(ws.ui().messages.size(), 2u);
-    const QString said = ws.ui().messages[1].prompt;
-    EXPECT_TRUE(said.startsWith(QString::fromUtf8(
-        "L'eliminazione è stata eseguita, ma l'albero e l'elenco non sono stati ricaricati:\n\n")))
-        << said.toStdString();
-    EXPECT_TRUE(said.contains("descrizione", Qt::CaseInsensitive)) << said.toStdString();
-    EXPECT_EQ(ws.ui().messages[1].style, ui::vbCritical);
-    EXPECT_EQ(list().Rows(), 1);
-    EXPECT_EQ(w->lblSelection->text(), "");
+    struct Failure {
+        const char* where;
+        bool beforeLook; // else after the tree
+        QString breaking, mending, reason;
+    };
+    const Failure failures[] = {
+        {"the first read after the commit", true, "ALTER TABLE " + table() + " RENAME TO ALTRA",
+         "ALTER TABLE ALTRA RENAME TO " + table(), table()},
+        {"the list's read", false, "ALTER TABLE " + table() + " RENAME COLUMN DESCRIZIONE TO DESCRIZIONE_ALTRA",
+         "ALTER TABLE " + table() + " RENAME COLUMN DESCRIZIONE_ALTRA TO DESCRIZIONE", "descrizione"},
+    };
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.where);
+        ws.Exec("DELETE FROM " + table());
+        families("AAA", 3);
+        ws.ui().messages.clear();
+        std::function<void()>* step = nullptr;
+        const auto make = [&](auto window) {
+            step = f.beforeLook ? &window->beforeLook : &window->afterTree;
+            w = std::move(window);
+        };
+        if (statistical())
+            make(std::make_unique<StepsInRebuild<FrmFamStatisticheExplo>>());
+        else
+            make(std::make_unique<StepsInRebuild<FrmFamScontiExplo>>());
+        w->resize(1000, 700);
+        w->show();
+        ASSERT_EQ(list().Rows(), 4);
+        list().SetTextMatrix(2, 3, "-1");
+        *step = [&] { ws.Exec(f.breaking); };
+        answerYes();
+        w->cmdDelete->click();
+        ws.Exec(f.mending);
+        EXPECT_EQ(ws.Count(table()), 2) << "committed";
+        ASSERT_EQ(ws.ui().messages.size(), 2u);
+        const QString said = ws.ui().messages[1].prompt;
+        EXPECT_TRUE(said.startsWith(QString::fromUtf8(
+            "L'eliminazione è stata eseguita, ma l'albero e l'elenco non sono stati ricaricati:\n\n")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(f.reason, Qt::CaseInsensitive)) << said.toStdString();
+        EXPECT_EQ(ws.ui().messages[1].style, ui::vbCritical);
+        EXPECT_EQ(list().Rows(), 1);
+        EXPECT_EQ(w->lblSelection->text(), "");
+        EXPECT_EQ(ws.ui().ScreenMousePointer(), ui::vbDefault);
 
-    ws.Exec("ALTER TABLE " + table() + " RENAME COLUMN DESCRIZIONE_ALTRA TO DESCRIZIONE");
-    tree().userMouseDown(1, 0, grid::vbLeftButton, 0, 10, 10);
-    tree().userClick();
-    EXPECT_EQ(column(1), QStringList({"F000", "F002"}));
-    EXPECT_EQ(ws.ui().messages.size(), 2u);
+        tree().userMouseDown(1, 0, grid::vbLeftButton, 0, 10, 10);
+        tree().userClick();
+        EXPECT_EQ(column(1), QStringList({"F000", "F002"}));
+        EXPECT_EQ(ws.ui().messages.size(), 2u);
+    }
+}
+
+// The same over a PostgreSQL session cut right after the commit was answered,
+// or at any later statement of the rebuild: each a cut point of its own.
+TEST_P(FamilyWindow, ADeletionIsSaidDoneWhicheverStatementAfterItsCommitMeetsACut)
+{
+    if (GetParam().engine != Engine::Postgres)
+        GTEST_SKIP() << "a session cut after its commit is a server's";
+    families("BBB", 1, "B");
+    PgProxy proxy;
+    ASSERT_TRUE(proxy.IsValid());
+    int cutPoints = 0;
+    for (int n = 1; n <= 20; ++n) {
+        SCOPED_TRACE("cut at the send " + std::to_string(n) + " after the commit");
+        families("AAA", 3);
+        ws.ui().messages.clear();
+        open();
+        ASSERT_EQ(tree().TextMatrix(tree().RowSel(), 0), "AAA - AAA");
+        w->cmdSelectAll_Click();
+        {
+            const PgHostScope through(proxy.host());
+            proxy.CutAtSendAfterCommit(n);
+            answerYes();
+            w->cmdDelete->click();
+        }
+        EXPECT_EQ(ws.Count(table()), 1) << "committed";
+        if (!proxy.HasCut())
+            break; // past the rebuild's last statement
+        ++cutPoints;
+        ASSERT_EQ(ws.ui().messages.size(), 2u) << ws.ui().messages.back().prompt.toStdString();
+        const QString said = ws.ui().messages[1].prompt;
+        EXPECT_TRUE(said.startsWith(QString::fromUtf8(
+            "L'eliminazione è stata eseguita, ma l'albero e l'elenco non sono stati ricaricati:\n\n")))
+            << said.toStdString();
+        EXPECT_EQ(ws.ui().ScreenMousePointer(), ui::vbDefault);
+
+        tree().Click();
+        EXPECT_EQ(treeRowOf("AAA - AAA"), -1);
+        EXPECT_GT(treeRowOf("BBB - BBB"), 0);
+        EXPECT_EQ(column(1), QStringList({"B000"}));
+        EXPECT_EQ(ws.ui().messages.size(), 2u);
+    }
+    EXPECT_GE(cutPoints, 2) << "the tree's read and the list's";
 }
 
 // A PostgreSQL session cut part-way through a result: the producers are read

@@ -517,6 +517,58 @@ TEST_P(PriceActions, ADeletionWhoseCommitWentUnansweredIsInDoubtAndTheNextClickR
     EXPECT_EQ(ws.ui().messages.size(), 2u);
 }
 
+// The session is cut once the commit was answered, at the rebuild's first
+// statement or any later one: the deletion is said done, then the rebuild's
+// failure, and the next click on the tree rebuilds.
+TEST_P(PriceActions, ADeletionIsSaidDoneWhicheverStatementAfterItsCommitMeetsACut)
+{
+    if (ws.engine() != Engine::Postgres)
+        GTEST_SKIP() << "a session cut after its commit is a server's";
+    arrange();
+    PgProxy proxy;
+    ASSERT_TRUE(proxy.IsValid());
+    int cutPoints = 0;
+    for (int n = 1; n <= 20; ++n) {
+        SCOPED_TRACE("cut at the send " + std::to_string(n) + " after the commit");
+        if (n > 1) {
+            // The second price list again, as arrange() made it.
+            emptied = priceList("ABC", "000002");
+            for (const char* product : {"G1", "G2"}) {
+                Article a;
+                a.product = QString::fromLatin1(product);
+                a.description = QStringLiteral("Cavo");
+                a.discountFamily = QStringLiteral("S1");
+                article(emptied, a);
+            }
+            open();
+        }
+        ws.ui().messages.clear();
+        select(kSecondList);
+        w->cmdSelectAll->click();
+        {
+            const PgHostScope through(proxy.host());
+            proxy.CutAtSendAfterCommit(n);
+            ws.ui().answers = {ui::vbYes};
+            w->cmdDelete->click();
+        }
+        EXPECT_EQ(allProducts(), QStringList({"K1", "K2", "K3"})) << "committed";
+        if (!proxy.HasCut())
+            break; // past the rebuild's last statement
+        ++cutPoints;
+        ASSERT_EQ(ws.ui().messages.size(), 3u) << ws.ui().messages.back().prompt.toStdString();
+        EXPECT_EQ(ws.ui().messages[1].prompt, kDone);
+        EXPECT_TRUE(ws.ui().messages[2].prompt.startsWith(QString::fromUtf8(
+            "L'eliminazione è stata eseguita, ma l'albero e l'elenco non sono stati ricaricati:\n\n")))
+            << ws.ui().messages[2].prompt.toStdString();
+        EXPECT_EQ(ws.ui().ScreenMousePointer(), ui::vbDefault);
+
+        select(0);
+        EXPECT_EQ(treeTexts(), QStringList({"PRODUTTORE", ".Alfa - ABC", "..Listino nr 000001 del 01/01/2026", "....Uno"}));
+        EXPECT_EQ(ws.ui().messages.size(), 3u);
+    }
+    EXPECT_GE(cutPoints, 1) << "the tree's read";
+}
+
 // ---------------------------------------------------------------- results cut short
 
 // A PostgreSQL session cut part-way through a result: what was read before
