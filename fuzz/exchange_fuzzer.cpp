@@ -114,21 +114,6 @@ void walk(const QByteArray& bytes, int length)
 
 constexpr const char* kInputName = "input.txt";
 
-// The program's folder is the work folder: its LORP.INI names a SQLite file.
-class FuzzServices : public ui::HeadlessServices
-{
-public:
-    explicit FuzzServices(QString folder)
-        : folder_(std::move(folder))
-    {
-    }
-    QString AppPath() const override { return folder_; }
-    QString ExeName() const override { return QStringLiteral("vukquira"); }
-
-private:
-    QString folder_;
-};
-
 // The import window: answers every question as told, keeps the progress.
 class Window : public ImportQuestion, public ImportProgress, public ImportWindowState
 {
@@ -172,7 +157,8 @@ struct Bench {
             require(ini.open(QIODevice::WriteOnly));
             ini.write("[QUIRA]\r\nConnection=ACCESS2000\r\n");
         }
-        ui::setServices(std::make_unique<FuzzServices>(folder->path()));
+        // The program's folder is the work folder: its LORP.INI names a SQLite file.
+        ui::setServices(std::make_unique<ui::HeadlessServicesIn>(folder->path(), QStringLiteral("vukquira")));
         const QString error = testkit::CreateSqliteDatabase(dir + QStringLiteral("fuzz.sqlite"));
         if (!error.isEmpty()) {
             std::fprintf(stderr, "cannot make the database: %s\n", qPrintable(error));
