@@ -142,11 +142,11 @@ public:
 // One work folder and one database for the whole run, on a memory file
 // system where there is one: every import commits, and a commit there costs
 // no disk write.
-struct Bench {
+struct ImportSetup {
     std::unique_ptr<QTemporaryDir> folder;
     QString checkName = QStringLiteral("vq-fuzz-check");
 
-    Bench()
+    ImportSetup()
     {
         const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
         folder = std::make_unique<QTemporaryDir>(base + QStringLiteral("/vq-fuzz-XXXXXX"));
@@ -176,9 +176,9 @@ struct Bench {
     QSqlDatabase db() const { return QSqlDatabase::database(checkName, false); }
 };
 
-Bench& bench()
+ImportSetup& setup()
 {
-    static Bench b;
+    static ImportSetup b;
     return b;
 }
 
@@ -188,7 +188,7 @@ Bench& bench()
 QStringList snapshot()
 {
     QStringList rows;
-    QSqlQuery q(bench().db());
+    QSqlQuery q(setup().db());
     for (const char* sql :
          {"SELECT 'T', t.* FROM ARTICOLI_TEMP_TES t",
           "SELECT 'A', t.LISTINO, t.PRODUTTORE, t.P_IVA, t.N_LISTINO, t.DECORRENZA, a.* "
@@ -215,16 +215,16 @@ QStringList snapshot()
     return rows;
 }
 
-qint64 count(const char* table)
+qint64 count(const char* from)
 {
-    QSqlQuery q(bench().db());
-    require(q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)) && q.next());
+    QSqlQuery q(setup().db());
+    require(q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(from)) && q.next());
     return q.value(0).toLongLong();
 }
 
 void emptyTables()
 {
-    QSqlQuery q(bench().db());
+    QSqlQuery q(setup().db());
     for (const char* table : {"ARTICOLI_TEMP", "ARTICOLI_TEMP_TES", "FAM_SCONTI", "FAM_STATISTICHE"})
         require(q.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table)));
 }
@@ -274,6 +274,9 @@ void importAs(ExchangeKind reader, const QByteArray& bytes, ExchangeKind fileKin
     if (reader == ExchangeKind::PriceList) {
         require(count("ARTICOLI_TEMP_TES") == 1);
         require(count("ARTICOLI_TEMP_TES") + count("ARTICOLI_TEMP") == first.rowsWritten);
+        require(count("ARTICOLI_TEMP a WHERE NOT EXISTS (SELECT 1 FROM ARTICOLI_TEMP_TES t "
+                      "WHERE t.IdListino = a.IdListino)")
+                == 0);
         require(window.value == 100.0f);
     } else {
         // Records naming the same family of another producer than the
@@ -304,7 +307,7 @@ void importAs(ExchangeKind reader, const QByteArray& bytes, ExchangeKind fileKin
 
 void importEverywhere(const QByteArray& bytes)
 {
-    bench();
+    setup();
     {
         QFile file(ImportFolder + QLatin1String(kInputName));
         require(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
