@@ -27,22 +27,6 @@ namespace {
 // was loaded is not known (1: not loaded, 2: wrong arguments).
 constexpr int kExitInDoubt = 3;
 
-// The settings file lives in a folder of its own: it only names the kind of
-// database.
-class ToolServices : public ui::HeadlessServices
-{
-public:
-    explicit ToolServices(QString folder)
-        : folder_(std::move(folder))
-    {
-    }
-    QString AppPath() const override { return folder_; }
-    QString ExeName() const override { return QStringLiteral("vq_import"); }
-
-private:
-    QString folder_;
-};
-
 class Answers : public ImportQuestion, public ImportProgress, public ImportWindowState
 {
 public:
@@ -90,7 +74,9 @@ int main(int argc, char** argv)
         }
         ini.write(postgres ? "[QUIRA]\r\nConnection=SQL\r\n" : "[QUIRA]\r\nConnection=ACCESS2000\r\n");
     }
-    ui::setServices(std::make_unique<ToolServices>(settings.path()));
+    // The settings file lives in a folder of its own: it only names the kind
+    // of database.
+    ui::setServices(std::make_unique<ui::HeadlessServicesIn>(settings.path(), QStringLiteral("vq_import")));
     if (postgres) {
         DbFolder.clear();
         DbFileName = database.mid(3) + QStringLiteral(".sql"); // the catalogue and an extension

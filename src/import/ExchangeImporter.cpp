@@ -85,8 +85,21 @@ bool isTrailingFiller(const RecordWalker& walker)
     return true;
 }
 
+// A NUL byte is no character of the file's code page but the mark of a
+// damaged copy (a block of zeros), and the engines disagree on it: SQLite
+// would keep it inside the text, PostgreSQL refuses the statement. A record
+// holding one is refused wherever it is, filler included.
+void requireNoNul(const RecordWalker& walker)
+{
+    const std::string_view stored = walker.Record().substr(0, size_t(walker.StoredLength()));
+    if (const size_t nul = stored.find('\0'); nul != std::string_view::npos)
+        throw ImportFailure{walker.Number(), 0,
+                            QStringLiteral("il record contiene un byte nullo (NUL) in posizione %1").arg(nul + 1)};
+}
+
 // A partial record is accepted when only its line end is missing; one that
-// lacks data bytes would store cut fields.
+// lacks data bytes (a header or an article cut by an interrupted copy) would
+// store cut fields.
 void requireComplete(const RecordWalker& walker)
 {
     const int dataLength = int(walker.Record().size()) - 2;
@@ -95,6 +108,14 @@ void requireComplete(const RecordWalker& walker)
                             QStringLiteral("record incompleto (%1 byte invece di %2)")
                                 .arg(walker.StoredLength())
                                 .arg(dataLength + 2)};
+}
+
+// A record the reader takes data from, as the reader reads it again after
+// the file's checks.
+void requireSound(const RecordWalker& walker)
+{
+    requireNoNul(walker);
+    requireComplete(walker);
 }
 
 // A reader loads only its own kind: a family file read as the other family
@@ -113,8 +134,8 @@ void requireKind(std::string_view header, ExchangeKind expected)
 // other fields' bytes), so such a file is refused whole. The walk stops where
 // the reader stops: a family file at its end marker or at a record without
 // producer; a price list passes over its end markers. The file is left at
-// its start for the reader. Before all of it, record 1 must name the
-// reader's own kind. Returns the producers a family file names, those whose
+// its start for the reader. No record read may hold a NUL byte, and record
+// 1 must name the reader's own kind. Returns the producers a family file names, those whose
 // data its import writes; none for a price list.
 QStringList requireAlignedRecords(QFile& file, ExchangeKind kind)
 {
@@ -124,13 +145,14 @@ QStringList requireAlignedRecords(QFile& file, ExchangeKind kind)
     RecordWalker walker(file, recordLength);
     while (walker.Next()) {
         const qint64 n = walker.Number();
-        if (n == 1)
-            requireKind(walker.Record(), kind);
         if (n > 1 && (walker.StartsWithEndMarker() || isTrailingFiller(walker))) {
             if (family)
                 break;
             continue;
         }
+        requireNoNul(walker);
+        if (n == 1)
+            requireKind(walker.Record(), kind);
         if (!walker.LineEndInPlace()) {
             if (walker.HasBareLineFeed())
                 throw ImportFailure{n, 0,
@@ -141,11 +163,11 @@ QStringList requireAlignedRecords(QFile& file, ExchangeKind kind)
                                                "(record più corto o più lungo)")
                                     .arg(recordLength)};
         }
-        if (n == 1)
-            continue;
         // A record the reader would refuse as cut short is refused here, before
-        // any question, in the reader's own words.
-        if (family) {
+        // any question, in the reader's own words. A header must be whole
+        // too: a file cut inside it is an interrupted copy, whose price list
+        // would be stored with a cut description and no version.
+        if (family && n > 1) {
             // Record 2's producer has its families replaced even when blank.
             const QString producer = TextField(walker.Record(), FamilyRecord::Producer);
             if ((n == 2 || !producer.isEmpty()) && !producers.contains(producer))
@@ -153,7 +175,7 @@ QStringList requireAlignedRecords(QFile& file, ExchangeKind kind)
             if (producer.isEmpty())
                 break;
         }
-        if (!family && TrimTrailingBlanks(ArticleRecord::Brand.In(walker.Record())).empty())
+        if (!family && n > 1 && TrimTrailingBlanks(ArticleRecord::Brand.In(walker.Record())).empty())
             continue;
         requireComplete(walker);
     }
@@ -365,7 +387,7 @@ ImportOutcome ExchangeImporter::importFamilies(bool statistical, const QString& 
             }
             if (producer.isEmpty())
                 break;
-            requireComplete(walker);
+            requireSound(walker);
             const FamilyRecord family = FamilyRecord::FromRecord(bytes);
             if (family.brand.isEmpty() || family.code.isEmpty())
                 continue;
@@ -491,7 +513,7 @@ ImportOutcome ExchangeImporter::ImportPriceList(const QString& fileName, bool ca
                 continue;
             if (TrimTrailingBlanks(ArticleRecord::Brand.In(bytes)).empty())
                 continue;
-            requireComplete(walker);
+            requireSound(walker);
             if (!ArticleRecord::FromRecord(bytes, article, &reason))
                 throw ImportFailure{record, 0, reason};
             try {

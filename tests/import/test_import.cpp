@@ -401,12 +401,17 @@ TEST_P(Import, RejectedFilesLeaveTheDatabaseAsItWas)
     EXPECT_EQ(headerCount(), 2);
 }
 
-TEST_P(Import, MisalignedOrUndatedFilesAreRefusedBeforeAnyQuestion)
+TEST_P(Import, DamagedFilesAreRefusedBeforeAnyQuestion)
 {
     // Every file would replace loaded data of ABC; each is refused whole,
     // before the overwrite question, with the record and the fault named.
     enum Kind { Discounts, Statistical, Prices };
     const auto withoutCr = [](QByteArray b) { return b.replace("\r\n", "\n"); };
+    // A NUL byte at a position (from 1) of a record (from 1).
+    const auto withNul = [](QByteArray b, int length, int record, int position) {
+        b[(record - 1) * length + position - 1] = '\0';
+        return b;
+    };
     const auto families = [](const char* kind) {
         FamilyFile f{.kind = QString::fromLatin1(kind)};
         for (int i = 0; i < 5; ++i)
@@ -457,6 +462,32 @@ TEST_P(Import, MisalignedOrUndatedFilesAreRefusedBeforeAnyQuestion)
          "Record 6: il fine riga del record non è dove termina un record di 96 byte"},
         {"statistical families with LF line ends", Statistical, withoutCr(statistical),
          "Record 1: il file ha i fine riga LF invece di CR LF"},
+        // Cut by an interrupted copy.
+        {"price list cut in its header's description", Prices, prices.left(60),
+         "Record 1: record incompleto (60 byte invece di 179)"},
+        {"price list cut in its header's reserved bytes", Prices, prices.left(100),
+         "Record 1: record incompleto (100 byte invece di 179)"},
+        {"discount families cut in their header", Discounts, discounts.left(50),
+         "Record 1: record incompleto (50 byte invece di 96)"},
+        {"last discount family cut without its line end", Discounts, discounts.chopped(20),
+         "Record 6: record incompleto (76 byte invece di 96)"},
+        // A NUL byte, in whatever field.
+        {"NUL in a price list's header", Prices, withNul(prices, R, 1, 60),
+         "Record 1: il record contiene un byte nullo (NUL) in posizione 60"},
+        {"NUL in a price list header's reserved bytes", Prices, withNul(prices, R, 1, 150),
+         "Record 1: il record contiene un byte nullo (NUL) in posizione 150"},
+        {"NUL in an article's description", Prices, withNul(prices, R, 3, 40),
+         "Record 3: il record contiene un byte nullo (NUL) in posizione 40"},
+        {"price list ending in a block of zeros", Prices, prices + QByteArray(64, '\0'),
+         "Record 7: il record contiene un byte nullo (NUL) in posizione 1"},
+        {"NUL in a discount family's description", Discounts, withNul(discounts, F, 3, 30),
+         "Record 3: il record contiene un byte nullo (NUL) in posizione 30"},
+        {"NUL in a discount families' header", Discounts, withNul(discounts, F, 1, 50),
+         "Record 1: il record contiene un byte nullo (NUL) in posizione 50"},
+        {"NUL in a statistical family's producer code", Statistical, withNul(statistical, F, 2, 2),
+         "Record 2: il record contiene un byte nullo (NUL) in posizione 2"},
+        {"NUL in a statistical family's code", Statistical, withNul(statistical, F, 4, 10),
+         "Record 4: il record contiene un byte nullo (NUL) in posizione 10"},
     };
     ASSERT_TRUE(importList("vecchio.txt", PriceList("ABC", 3), false).Imported());
     addFamily("FAM_SCONTI", {"ABC", "AB1", "F1", "Vecchia"});

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace ui {
 namespace {
 
@@ -44,6 +46,12 @@ QString HeadlessServices::AppPath() const
 QString HeadlessServices::ExeName() const
 {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+HeadlessServicesIn::HeadlessServicesIn(QString folder, QString exeName)
+    : folder_(std::move(folder))
+    , exeName_(std::move(exeName))
+{
 }
 
 } // namespace ui

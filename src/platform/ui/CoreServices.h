@@ -40,4 +40,18 @@ public:
     QString ExeName() const override;
 };
 
+// The headless services of a tool whose settings file lies in a folder of
+// its own instead of beside it, under the name it stands for.
+class HeadlessServicesIn : public HeadlessServices
+{
+public:
+    HeadlessServicesIn(QString folder, QString exeName);
+    QString AppPath() const override { return folder_; }
+    QString ExeName() const override { return exeName_; }
+
+private:
+    QString folder_;
+    QString exeName_;
+};
+
 } // namespace ui
