@@ -7,17 +7,14 @@
 #include "shell/Main.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QStyle>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    // An Italian program, Qt's own dialogs included, whatever the machine's
+    // language.
+    ui::ItalianApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VukQuira"));
-    // An Italian program: numbers and dates read the Italian way everywhere,
-    // as the lists already show them, whatever the machine's own locale.
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-    ui::InstallQtTranslations();
     // Windows without an icon of their own would show the toolkit's logo.
     QApplication::setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     RegisterImportWindows();
