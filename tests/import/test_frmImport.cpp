@@ -591,17 +591,23 @@ TEST(ImportWindowLayout, ASmallWindowStopsWhereNothingCoversAnything)
     EXPECT_LT(w.minimumHeight(), 560) << "the designed size is above the least one";
 }
 
+// The import window opened from the menu of a main window of this size.
+frmImport* openFromMenu(Main& main, QSize size)
+{
+    main.resize(size);
+    main.show();
+    RegisterImportWindows();
+    main.mnuImpListini->trigger();
+    return windows::Find<frmImport>("frmImport");
+}
+
 TEST(ImportWindowLayout, MaximizedInASmallMainWindowItKeepsItsLeastSize)
 {
     Workspace ws(Engine::Sqlite);
     Main main;
-    main.resize(420, 300);
-    main.show();
-    RegisterImportWindows();
-    main.mnuImpListini->trigger();
-    QCoreApplication::processEvents();
-    auto* w = windows::Find<frmImport>("frmImport");
+    auto* w = openFromMenu(main, QSize(420, 300));
     ASSERT_NE(w, nullptr);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(windows::WindowState("frmImport") & Qt::WindowMaximized);
     EXPECT_GE(w->width(), w->minimumWidth());
     EXPECT_GE(w->height(), w->minimumHeight());
@@ -695,11 +701,7 @@ TEST(ImportWindowOpening, RestoredItHasItsDesignedSizeCentredOnTheClientArea)
 {
     Workspace ws(Engine::Sqlite);
     Main main;
-    main.resize(1200, 900);
-    main.show();
-    RegisterImportWindows();
-    main.mnuImpListini->trigger();
-    auto* w = windows::Find<frmImport>("frmImport");
+    auto* w = openFromMenu(main, QSize(1200, 900));
     ASSERT_NE(w, nullptr);
     windows::SetWindowState("frmImport", Qt::WindowNoState);
     QCoreApplication::processEvents();
