@@ -7,7 +7,6 @@
 #include "shell/Main.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QStyle>
 
 #include <cstdio>
@@ -37,12 +36,10 @@ int main(int argc, char* argv[])
                    stderr);
         return kNoDisplayStatus;
     }
-    QApplication app(argc, argv);
+    // An Italian program, Qt's own dialogs included, whatever the machine's
+    // language.
+    ui::ItalianApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VukQuira"));
-    // An Italian program: numbers and dates read the Italian way everywhere,
-    // as the lists already show them, whatever the machine's own locale.
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-    ui::InstallQtTranslations();
     // Windows without an icon of their own would show the toolkit's logo.
     QApplication::setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     RegisterImportWindows();

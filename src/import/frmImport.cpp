@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -44,6 +45,9 @@ constexpr int kLegendHeight = 315;
 constexpr int kCloseWidth = 1215;
 constexpr int kCloseHeight = 375;
 constexpr int kProgressHeight = 255;
+// The least width the file list keeps beside the button column: the file's
+// name and its producer.
+constexpr int kListRoom = 3000;
 
 QLineEdit* legend(QWidget* page, const QString& text, const QColor& colour)
 {
@@ -160,6 +164,35 @@ void frmImport::buildControls()
     cmdExcel->setObjectName(QStringLiteral("cmdExcel"));
     ui::twips::Move(cmdExcel, 9300, 100, kButtonWidth + 120, kButtonHeight);
     connect(cmdExcel, &QPushButton::clicked, this, [this] { RunGuarded([this] { cmdExcel_Click(); }); });
+    holdLayoutMinimum();
+}
+
+// The smallest window in which the layout holds: on every file page the
+// details box starts under the last legend box of the button column, the
+// list keeps room beside that column, and the four tabs read whole. Smaller,
+// the details box would cover the legend. Maximized in a smaller main
+// window, the window keeps this size and the main window's area scrolls.
+void frmImport::holdLayoutMinimum()
+{
+    namespace tw = ui::twips;
+    const size_t k = 2;
+    // The column as the page layout stacks it, from the import button's
+    // design top down to the bottom of "Scaduto".
+    const int column = tw::Top(cmdImport[k]) + tw::Height(cmdImport[k]) + 100 + tw::Height(cmdDelete[k]) + 400
+                       + tw::Height(txtLegend1[k]) + 100 + tw::Height(txtLegend2[k]) + 100
+                       + tw::Height(txtLegend3[k]);
+    // The details box starts at 2 SH / 3 - 100 on pages 0 and 1, and at
+    // (2 SH + P) / 3 - 400 on page 2 (P the progress bar); it is to start
+    // 100 twips under the column, as the layout's own gaps.
+    const int progress = tw::Height(ProgressBarImport);
+    const int pageHeight = std::max(3 * (column + 200) / 2, (3 * (column + 500) - progress) / 2) + 15;
+    const int stripHeight = pageHeight + tw::Height(TabStrip1) - TabStrip1->ClientHeight();
+    const int height = 100 + stripHeight + 100 + tw::Height(cmdClose) + 100;
+
+    const int pageWidth = 100 + kListRoom + std::max(tw::Width(cmdImport[k]), tw::Width(cmdExcel)) + 100;
+    const int stripWidth = std::max(pageWidth + tw::Width(TabStrip1) - TabStrip1->ClientWidth(), TabStrip1->TabRowWidth());
+    const int width = 100 + stripWidth + 100;
+    setMinimumSize(tw::toPixelsX(width) + 1, tw::toPixelsY(height) + 1);
 }
 
 bool frmImport::IsMinimized() const

@@ -84,6 +84,7 @@ protected:
 
 private:
     void buildControls();
+    void holdLayoutMinimum();
     void centreOnMainWindow();
     void fillShownPage();
     void scheduleFill();

@@ -569,6 +569,82 @@ TEST(ImportWindowLayout, PagesFollowTheFormulas)
     EXPECT_EQ(w.txtLegend2[0]->palette().color(QPalette::Base), QColor(0, 255, 0));
 }
 
+TEST(ImportWindowLayout, ASmallWindowStopsWhereNothingCoversAnything)
+{
+    Workspace ws(Engine::Sqlite);
+    frmImport w;
+    w.show();
+    const auto name = [](const QWidget* c) {
+        if (const auto* box = qobject_cast<const QLineEdit*>(c))
+            return box->text().toStdString();
+        if (const auto* button = qobject_cast<const QPushButton*>(c))
+            return button->text().toStdString();
+        return c->objectName().toStdString();
+    };
+    // In twips, the layout's unit: the list and the button column meet edge
+    // to edge by design, and a pixel of rounding between them covers nothing.
+    const auto place = [](const QWidget* c) {
+        using namespace ui::twips;
+        return QRect(Left(c), Top(c), Width(c), Height(c));
+    };
+    const auto apart = [&](const QList<QWidget*>& controls, const QRect& within) {
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            const QRect a = place(controls[i]);
+            EXPECT_TRUE(within.contains(a)) << name(controls[i]);
+            EXPECT_FALSE(a.isEmpty()) << name(controls[i]);
+            for (qsizetype j = i + 1; j < controls.size(); ++j)
+                EXPECT_FALSE(a.intersects(place(controls[j]))) << name(controls[i]) << " over " << name(controls[j]);
+        }
+    };
+    for (const QSize asked : {QSize(1, 1), QSize(460, 330), QSize(300, 200), QSize(800, 330), QSize(460, 600)}) {
+        SCOPED_TRACE(std::to_string(asked.width()) + " x " + std::to_string(asked.height()));
+        w.resize(asked);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.size(), asked.expandedTo(w.minimumSize()));
+        apart({w.TabStrip1, w.cmdClose}, QRect(0, 0, ui::twips::ScaleWidth(&w), ui::twips::ScaleHeight(&w)));
+        EXPECT_LE(w.TabStrip1->TabRowWidth(), ui::twips::Width(w.TabStrip1)) << "every tab reads whole";
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            w.TabStrip1->Select(k + 1);
+            QCoreApplication::processEvents();
+            QWidget* page = w.Picture1[size_t(k)];
+            EXPECT_EQ(place(page), QRect(w.TabStrip1->ClientLeft(), w.TabStrip1->ClientTop(),
+                                         w.TabStrip1->ClientWidth(), w.TabStrip1->ClientHeight()));
+            QList<QWidget*> shown;
+            for (QWidget* c : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (!c->isHidden())
+                    shown << c;
+            EXPECT_GE(shown.size(), k == 3 ? 2 : 7);
+            apart(shown, QRect(0, 0, ui::twips::ScaleWidth(page), ui::twips::ScaleHeight(page)));
+        }
+    }
+    EXPECT_LT(w.minimumWidth(), 800);
+    EXPECT_LT(w.minimumHeight(), 560) << "the designed size is above the least one";
+}
+
+// The import window opened from the menu of a main window of this size.
+frmImport* openFromMenu(Main& main, QSize size)
+{
+    main.resize(size);
+    main.show();
+    RegisterImportWindows();
+    main.mnuImpListini->trigger();
+    return windows::Find<frmImport>("frmImport");
+}
+
+TEST(ImportWindowLayout, MaximizedInASmallMainWindowItKeepsItsLeastSize)
+{
+    Workspace ws(Engine::Sqlite);
+    Main main;
+    auto* w = openFromMenu(main, QSize(420, 300));
+    ASSERT_NE(w, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(windows::WindowState("frmImport") & Qt::WindowMaximized);
+    EXPECT_GE(w->width(), w->minimumWidth());
+    EXPECT_GE(w->height(), w->minimumHeight());
+    EXPECT_GT(w->minimumHeight(), windows::MdiArea()->viewport()->height()) << "the area scrolls to the rest";
+}
+
 TEST(ImportWindowLayout, MinimizedDoesNothing)
 {
     Workspace ws(Engine::Sqlite);
@@ -656,11 +732,7 @@ TEST(ImportWindowOpening, RestoredItHasItsDesignedSizeCentredOnTheClientArea)
 {
     Workspace ws(Engine::Sqlite);
     Main main;
-    main.resize(1200, 900);
-    main.show();
-    RegisterImportWindows();
-    main.mnuImpListini->trigger();
-    auto* w = windows::Find<frmImport>("frmImport");
+    auto* w = openFromMenu(main, QSize(1200, 900));
     ASSERT_NE(w, nullptr);
     windows::SetWindowState("frmImport", Qt::WindowNoState);
     QCoreApplication::processEvents();

@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <QPoint>
@@ -933,3 +935,65 @@ TEST(GridView, AnAutoSizedColumnDrawsEachOfItsTextsWhole)
         EXPECT_EQ(fm.elidedText(text, Qt::ElideRight, room).toStdString(), text.toStdString()) << "drawn whole";
     }
 }
+
+namespace {
+
+void pressKey(QWidget* target, int key)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &down);
+    QApplication::processEvents();
+}
+
+TEST(GridView, AMoveByKeyBringsTheCursorsCellIntoViewAcrossAndDown)
+{
+    // Eight columns of 100 pixels and sixty rows in a view that shows about
+    // two columns and a few rows.
+    grid::FlexGridView list;
+    list.resize(250, 150);
+    FlexGrid& g = list.grid();
+    QStringList rows;
+    for (int r = 1; r <= 60; ++r)
+        rows << QStringLiteral("%1\tb\tc\td\te\tf\tg\th").arg(r);
+    makeList(g, 8, {"A", "B", "C", "D", "E", "F", "G", "H"}, rows);
+    for (int c = 0; c < 8; ++c)
+        g.SetColWidth(c, 1500);
+    list.show();
+    g.SetRow(1);
+    g.SetCol(0);
+    QApplication::processEvents();
+
+    const int columnWidth = ui::twips::toPixelsX(1500);
+    const auto expectCellInView = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const int left = g.Col() * columnWidth - list.horizontalScrollBar()->value();
+        EXPECT_GE(left, 0) << "column " << g.Col();
+        EXPECT_LE(left + columnWidth, list.viewport()->width()) << "column " << g.Col();
+        const int shown = g.Row() - 1 - list.verticalScrollBar()->value();
+        EXPECT_GE(shown, 0) << "row " << g.Row();
+        EXPECT_LT((shown + 2) * list.rowHeight(), list.viewport()->height() + 1) << "row " << g.Row();
+    };
+    for (int i = 0; i < 7; ++i) {
+        pressKey(&list, Qt::Key_Right);
+        expectCellInView("right");
+    }
+    ASSERT_EQ(g.Col(), 7);
+    ASSERT_GT(list.horizontalScrollBar()->value(), 0);
+
+    // Scrolled away by hand, the next key brings the cell back.
+    list.horizontalScrollBar()->setValue(0);
+    pressKey(&list, Qt::Key_Down);
+    expectCellInView("down");
+    for (int key : {Qt::Key_End, Qt::Key_PageUp, Qt::Key_Home, Qt::Key_PageDown, Qt::Key_Up}) {
+        pressKey(&list, key);
+        expectCellInView("row keys");
+    }
+    for (int i = 0; i < 7; ++i) {
+        pressKey(&list, Qt::Key_Left);
+        expectCellInView("left");
+    }
+    EXPECT_EQ(g.Col(), 0);
+    EXPECT_EQ(list.horizontalScrollBar()->value(), 0);
+}
+
+} // namespace

@@ -395,7 +395,7 @@ FamilyWindowTraits discountTraits()
     FamilyWindowTraits t;
     t.texts.caption = QStringLiteral("Famiglie di Sconti");
     t.texts.selectionText = QStringLiteral(" Files Selected (");
-    t.texts.rowText = QStringLiteral(" Articoli ");
+    t.texts.rowNoun = {"Articolo ", "Articoli "};
     t.texts.headerTooltip = StandardHeaderTooltip();
     t.texts.folderListingPausesRedraw = true;
     t.table = QStringLiteral("FAM_SCONTI");
@@ -410,7 +410,7 @@ FamilyWindowTraits statisticalTraits()
     FamilyWindowTraits t;
     t.texts.caption = QStringLiteral("Famiglie Statistiche");
     t.texts.selectionText = QStringLiteral("  Selected (");
-    t.texts.rowText = QStringLiteral(" Articoli");
+    t.texts.rowNoun = {"Articolo", "Articoli"};
     t.texts.headerTooltip = QStringLiteral("Click headers to sort columns, shift-drag selected  into NotePad or Word.");
     t.table = QStringLiteral("FAM_STATISTICHE");
     t.trimProducerName = true;

@@ -2,6 +2,7 @@
 
 #include "explorers/pattern/ExplorerLook.h"
 
+#include "platform/Counted.h"
 #include "platform/ado/Error.h"
 #include "platform/grid/CellFormat.h"
 #include "platform/grid/FlexGridView.h"
@@ -404,7 +405,7 @@ void ExplorerWindow::UpdateFileSelectionLabel()
                               + grid::format::apply(QString::number(sum, 'f', 2), QStringLiteral("#,##0"))
                               + QStringLiteral("k) "));
     } else {
-        lblSelection->setText(QString::number(l.Rows() - 1) + texts_.rowText);
+        lblSelection->setText(Counted(l.Rows() - 1, texts_.rowNoun.one, texts_.rowNoun.many));
     }
 }
 
@@ -412,7 +413,7 @@ void ExplorerWindow::ShowObjectCount(std::int32_t n)
 {
     if (list().SelectedRows() >= 2)
         return;
-    lblSelection->setText(QString::number(n) + QStringLiteral(" Oggetti "));
+    lblSelection->setText(Counted(n, "Oggetto ", "Oggetti "));
 }
 
 QString ExplorerWindow::CodeAfterFirstDash(const QString& nodeText)

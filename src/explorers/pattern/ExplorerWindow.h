@@ -19,12 +19,19 @@ namespace grid {
 class FlexGridView;
 }
 
+// A noun after a count, in the number that agrees with it: "1 Articolo",
+// "2 Articoli". Each form holds whatever follows the count's blank.
+struct CountNoun {
+    const char* one;
+    const char* many;
+};
+
 // What one explorer window says in its own words; everything else of the
 // pattern is the same in every explorer.
 struct ExplorerTexts {
     QString caption;       // window caption; also the title of "Non ci sono valori"
     QString selectionText; // between the count and the sum when rows are selected
-    QString rowText;       // after the row count otherwise
+    CountNoun rowNoun;     // after the row count otherwise
     QString headerTooltip; // over the list's header row
     // The folder listing stops painting while it fills.
     bool folderListingPausesRedraw = false;

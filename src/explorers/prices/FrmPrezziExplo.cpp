@@ -92,7 +92,7 @@ QVariant idListinoOf(const QString& key)
 } // namespace
 
 FrmPrezziExplo::FrmPrezziExplo(QWidget* parent)
-    : ExplorerWindow(ExplorerTexts{kCaption, QStringLiteral(" Files Selected ("), QStringLiteral(" Articoli "),
+    : ExplorerWindow(ExplorerTexts{kCaption, QStringLiteral(" Files Selected ("), {"Articolo ", "Articoli "},
                                    StandardHeaderTooltip(), false},
                      parent)
 {

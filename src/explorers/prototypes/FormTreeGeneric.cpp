@@ -21,7 +21,7 @@ ExplorerTexts genericTexts()
     ExplorerTexts t;
     t.caption = QStringLiteral("Tree Generic");
     t.selectionText = QStringLiteral(" Files Selected (");
-    t.rowText = QStringLiteral(" Files ");
+    t.rowNoun = {"File ", "Files "};
     t.headerTooltip = StandardHeaderTooltip();
     return t;
 }

@@ -18,7 +18,7 @@ ExplorerTexts twinTexts(const QString& caption)
     ExplorerTexts t;
     t.caption = caption;
     t.selectionText = QStringLiteral(" Files Selected (");
-    t.rowText = QStringLiteral(" Files ");
+    t.rowNoun = {"File ", "Files "};
     t.headerTooltip = StandardHeaderTooltip();
     t.folderListingPausesRedraw = true;
     return t;

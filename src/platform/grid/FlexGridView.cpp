@@ -203,7 +203,7 @@ void FlexGridView::syncGeometry()
         h->setValue(0);
         v->setValue(0);
     }
-    if (scrollPending_) {
+    if (scrollPending_ || cellInViewPending_) {
         scrollPending_ = false;
         const int at = grid_->shownIndexOf(grid_->Row());
         if (at >= 0) {
@@ -211,6 +211,18 @@ void FlexGridView::syncGeometry()
                 v->setValue(at);
             else if (at >= v->value() + page)
                 v->setValue(at - page + 1);
+        }
+    }
+    if (cellInViewPending_) {
+        cellInViewPending_ = false;
+        const auto c = std::find_if(columns_.begin(), columns_.end(),
+                                    [this](const Column& k) { return k.col == grid_->Col(); });
+        if (c != columns_.end()) {
+            // A column wider than the view shows from its left edge.
+            if (c->x < h->value() || c->width > viewport()->width())
+                h->setValue(c->x);
+            else if (c->x + c->width > h->value() + viewport()->width())
+                h->setValue(c->x + c->width - viewport()->width());
         }
     }
     viewport()->update();
@@ -514,8 +526,15 @@ void FlexGridView::keyPressEvent(QKeyEvent* event)
         else if (event->key() >= 0x20 && event->key() <= 0x5A)
             code = event->key();
     }
-    if (code)
+    if (code) {
         grid_->userKeyDown(code, shiftBits(event->modifiers()), pageRows());
+        // A move by key brings the cursor's cell into view, across as well as
+        // down: the user follows the cell the keys move, not only its row.
+        if (code >= 33 && code <= 40) {
+            cellInViewPending_ = true;
+            scheduleSync();
+        }
+    }
     const QString text = event->text();
     if (!text.isEmpty() && (text[0].unicode() >= 0x20 || text[0] == u'\r' || text[0] == u'\b'))
         grid_->userKeyPress(text[0].unicode());

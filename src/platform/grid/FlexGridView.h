@@ -83,6 +83,8 @@ private:
     int indent_ = 19;
     bool syncPending_ = false;
     bool scrollPending_ = false;
+    // A key moved the cursor: its cell comes into view in both directions.
+    bool cellInViewPending_ = false;
     // The grid was emptied down to its fixed rows: what comes next is a new
     // list, shown from its top-left corner.
     bool newListPending_ = false;

@@ -1,11 +1,32 @@
 #pragma once
 
-// Qt's own texts (the buttons of message boxes, the file dialog, context
-// menus) in Italian, as the rest of the interface: loads Qt's Italian
-// translations from Qt's translations folder into the application. Returns
-// false when they are not installed; the texts then stay in English.
+#include <QApplication>
+
+// Qt's own texts and formats (the buttons of message boxes, the file dialog
+// with its dates, sizes and file types, context menus) in Italian, as the rest
+// of the interface, whatever the machine's language.
 namespace ui {
 
+// Loads Qt's Italian translations from Qt's translations folder into the
+// application. Returns false when they are not installed; the texts then stay
+// in English.
 bool InstallQtTranslations();
+
+namespace detail {
+// Made before the application: Qt reads the system's locale while the
+// application is made, and never again.
+struct ItalianSystemLocale {
+    ItalianSystemLocale();
+};
+} // namespace detail
+
+// The program's application object: Italian for Qt from the start, the
+// system's locale (which the file dialog's dates and sizes follow), the
+// default locale and Qt's translations alike.
+class ItalianApplication : private detail::ItalianSystemLocale, public QApplication
+{
+public:
+    ItalianApplication(int& argc, char** argv);
+};
 
 } // namespace ui

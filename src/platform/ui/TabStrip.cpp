@@ -72,6 +72,11 @@ int TabStrip::ClientHeight() const
     return std::max(0, twips::Height(this) - twips::fromPixelsY(bar_->height() + 2 * kInset));
 }
 
+int TabStrip::TabRowWidth() const
+{
+    return twips::fromPixelsX(bar_->sizeHint().width());
+}
+
 void TabStrip::resizeEvent(QResizeEvent*)
 {
     bar_->setGeometry(0, 0, std::min(width(), bar_->sizeHint().width()), bar_->sizeHint().height());

@@ -29,6 +29,8 @@ public:
     int ClientTop() const;
     int ClientWidth() const;
     int ClientHeight() const;
+    // The width the tabs take side by side, in twips.
+    int TabRowWidth() const;
 
     std::function<void()> Click;
 

@@ -89,12 +89,20 @@ void Move(QWidget* w, int left, int top, int width, int height)
     apply(w, QRect(left, top, width, height));
 }
 
+// Inside a control without a border is its whole size, in the twips it was
+// given: a page's inner width is its width, not its width rounded to pixels
+// and back, so what a layout places against the inner edge meets what it
+// places against the outer one.
 int ScaleWidth(const QWidget* w)
 {
+    if (w->contentsRect() == w->rect())
+        return Width(w);
     return fromPixelsX(w->contentsRect().width());
 }
 int ScaleHeight(const QWidget* w)
 {
+    if (w->contentsRect() == w->rect())
+        return Height(w);
     return fromPixelsY(w->contentsRect().height());
 }
 

@@ -63,7 +63,7 @@ public:
 
 ExplorerTexts standardTexts()
 {
-    return {QStringLiteral("Prova"), QStringLiteral(" Files Selected ("), QStringLiteral(" Articoli "),
+    return {QStringLiteral("Prova"), QStringLiteral(" Files Selected ("), {"Articolo ", "Articoli "},
             StandardHeaderTooltip()};
 }
 
@@ -192,6 +192,26 @@ TEST_F(ExplorerPattern, SelectionLabelCountsRowsOrSumsTheSelection)
     EXPECT_EQ(w.lblSelection->text(), QStringLiteral("7 Oggetti "));
 }
 
+TEST_F(ExplorerPattern, EveryCountAgreesInNumberWithItsNoun)
+{
+    const struct {
+        int rows;
+        const char* objects;
+        const char* articles;
+    } cases[] = {{0, "0 Oggetti ", "0 Articoli "}, {1, "1 Oggetto ", "1 Articolo "}, {2, "2 Oggetti ", "2 Articoli "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        l.SetRows(1);
+        fillList(c.rows);
+        w.ShowObjectCount(c.rows);
+        EXPECT_EQ(w.lblSelection->text(), QString::fromUtf8(c.objects));
+        if (c.rows > 0)
+            l.SetRow(1); // one row selected: still the count of rows
+        w.UpdateFileSelectionLabel();
+        EXPECT_EQ(w.lblSelection->text(), QString::fromUtf8(c.articles));
+    }
+}
+
 TEST_F(ExplorerPattern, ASelectionPastSixteenBitsIsCountedWhole)
 {
     fillList(32768);
@@ -202,7 +222,7 @@ TEST_F(ExplorerPattern, ASelectionPastSixteenBitsIsCountedWhole)
 
 TEST_F(ExplorerPattern, WindowTextsAreTheWindowsOwn)
 {
-    TestExplorer stat({QStringLiteral("Famiglie Statistiche"), QStringLiteral("  Selected ("), QStringLiteral(" Articoli"),
+    TestExplorer stat({QStringLiteral("Famiglie Statistiche"), QStringLiteral("  Selected ("), {"Articolo", "Articoli"},
                        QStringLiteral("Click headers to sort columns, shift-drag selected  into NotePad or Word.")});
     stat.list().AddItem(QStringLiteral("a\t1"));
     stat.list().AddItem(QStringLiteral("b\t2"));

@@ -103,6 +103,35 @@ TEST_P(PriceList, RootShowsTheHeaderLayoutAndCountZero)
     EXPECT_FALSE(w->isBusy());
 }
 
+TEST_P(PriceList, CountsAgreeWithTheirNounAfterTheFillAndOnceARowIsSelected)
+{
+    producer("ABC", "Alfa");
+    const struct {
+        const char* number;
+        int articles;
+        const char* listed;
+        const char* selected;
+    } cases[] = {{"000001", 1, "1 Oggetto ", "1 Articolo "}, {"000002", 2, "2 Oggetti ", "2 Articoli "}};
+    for (const auto& c : cases) {
+        const qlonglong id = priceList("ABC", QString::fromLatin1(c.number));
+        for (int i = 0; i < c.articles; ++i) {
+            Article a;
+            a.product = QStringLiteral("P%1").arg(i);
+            a.description = QStringLiteral("Articolo %1").arg(i);
+            article(id, a);
+        }
+    }
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.articles);
+        select(QStringLiteral("Listino nr %1 del 01/01/2026").arg(QString::fromLatin1(c.number)));
+        ASSERT_EQ(list().Rows(), c.articles + 1);
+        EXPECT_EQ(w->lblSelection->text(), QString::fromLatin1(c.listed));
+        list().userMouseDown(1, 2, grid::vbLeftButton, 0, 10, 10);
+        EXPECT_EQ(w->lblSelection->text(), QString::fromLatin1(c.selected));
+    }
+}
+
 TEST_P(PriceList, ProducerListsItsPriceListHeaders)
 {
     arrange();

@@ -260,7 +260,7 @@ TEST_P(Prototypes, ANodeChosenDuringAHeaderFillOwnsTheListAndItsCount)
     EXPECT_EQ(ListMode, 1);
     ASSERT_EQ(w.list().Rows(), 2);
     EXPECT_EQ(w.list().TextMatrix(1, 2), "X-1");
-    EXPECT_EQ(w.lblSelection->text(), "1 Oggetti ");
+    EXPECT_EQ(w.lblSelection->text(), "1 Oggetto ");
     EXPECT_EQ(w.list().Redraw(), 1);
 }
 
