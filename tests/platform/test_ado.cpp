@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <condition_variable>
@@ -773,23 +774,34 @@ TEST(AdoOnALostServer, ASessionTheServerEndedIsSaidAsALostServer)
     if (!PostgresStarted())
         GTEST_SKIP() << NoPostgresReason();
     Workspace ws(Engine::Postgres);
-    OpenConnection(DbLocation());
-    ado::Transaction transaction(DbConnection);
-    ado::Recordset pid;
-    pid.ActiveConnection = DbConnection;
-    pid.Source = QStringLiteral("SELECT pg_backend_pid()");
-    pid.Open();
-    terminateSession(pid.Fields(0).Value().toString(), true);
-    QString said;
-    try {
-        DbConnection->Execute("DELETE FROM FAM_SCONTI WHERE CODICE = ?", {"F1"});
-    } catch (const ado::Error& e) {
-        said = e.message();
+    const std::pair<const char*, std::function<void()>> statements[] = {
+        {"a statement run by Qt's driver",
+         [] { DbConnection->Execute("DELETE FROM FAM_SCONTI WHERE CODICE = ?", {"F1"}); }},
+        {"a query read as the server sends it",
+         [] {
+             ado::Recordset rs;
+             rs.ActiveConnection = DbConnection;
+             rs.Source = QStringLiteral("SELECT CODICE FROM FAM_SCONTI WHERE CODICE = ?");
+             rs.Parameters = {"F1"};
+             rs.Open();
+         }},
+    };
+    for (const auto& [name, statement] : statements) {
+        SCOPED_TRACE(name);
+        OpenConnection(DbLocation());
+        ado::Transaction transaction(DbConnection);
+        terminateSession(DbConnection->SessionFact("SELECT pg_backend_pid()").value(0).toString(), true);
+        QString said;
+        try {
+            statement();
+        } catch (const ado::Error& e) {
+            said = e.message();
+        }
+        EXPECT_TRUE(said.startsWith(QString::fromUtf8(
+            "Il server del database non risponde, o il collegamento con esso si è interrotto.\n")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains("terminating connection due to administrator command")) << said.toStdString();
     }
-    EXPECT_TRUE(said.startsWith(QString::fromUtf8(
-        "Il server del database non risponde, o il collegamento con esso si è interrotto.\n")))
-        << said.toStdString();
-    EXPECT_TRUE(said.contains("terminating connection due to administrator command")) << said.toStdString();
 }
 
 namespace {
