@@ -121,7 +121,9 @@ int main(int argc, char** argv)
             return 1;
         }
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        // The tool's own look-up before the import (is the list loaded?)
+        // failed: named by its file, as the tool's other failures are.
+        std::fprintf(stderr, "%s: %s\n", qPrintable(file.filePath()), e.what());
         code = 1;
     }
     const double seconds = double(timer.nsecsElapsed()) / 1e9;

@@ -4,6 +4,7 @@
 
 #include "import/ExchangeImporter.h"
 #include "shell/Globals.h"
+#include "shell/Varie.h"
 #include "support/PgProxy.h"
 #include "testkit/SchemaLoader.h"
 
@@ -604,6 +605,84 @@ TEST_P(Import, TheToolExitsWithItsOwnStatusWhenItsCommitWentUnanswered)
         << said.toStdString();
     EXPECT_EQ(ws.Count("ARTICOLI_TEMP_TES"), 1) << "the server committed";
     EXPECT_EQ(ws.Count("ARTICOLI_TEMP"), 3);
+#endif
+}
+
+// A session cut anywhere in an import, from its connection to its commit,
+// at every 50 bytes from the server: the file is not loaded (or is said in
+// doubt at the commit), and the line after the file's always says why, as a
+// lost server, even where Qt's driver gives no words (its catalogue queries);
+// never an empty reason, a statement alone or an empty pair of brackets.
+TEST_P(Import, AnImportCutAnywhereSaysTheServerWasLost)
+{
+    if (GetParam() != Engine::Postgres)
+        GTEST_SKIP() << "a server session only";
+    const testkit::PriceListFile list = PriceList("ABC", 3);
+    bool wholeAtLast = false;
+    for (qint64 bytes = 0; bytes < 20000 && !wholeAtLast; bytes += 50) {
+        SCOPED_TRACE(testing::Message() << "cut after " << bytes << " bytes");
+        ImportOutcome out;
+        bool cut = false;
+        {
+            PgProxy proxy;
+            ASSERT_TRUE(proxy.IsValid());
+            const PgHostScope through(proxy.host());
+            proxy.CutAfterServerBytes(bytes);
+            out = importList("listino.txt", list, false);
+            cut = proxy.HasCut();
+        }
+        if (!cut) {
+            EXPECT_TRUE(out.Imported()) << out.message.toStdString();
+            wholeAtLast = true;
+            break;
+        }
+        ASSERT_FALSE(out.Imported());
+        const QStringList lines = out.message.split(u'\n');
+        ASSERT_GE(lines.size(), 2) << out.message.toStdString();
+        EXPECT_FALSE(lines[1].trimmed().isEmpty() || lines[1].startsWith(u'(')) << out.message.toStdString();
+        EXPECT_TRUE(out.message.contains(QString::fromUtf8("non risponde, o il collegamento con esso si è interrotto")))
+            << out.message.toStdString();
+        EXPECT_FALSE(out.message.contains(QStringLiteral("()")) || out.message.contains(QStringLiteral("\n\n")))
+            << out.message.toStdString();
+        if (!out.InDoubt())
+            EXPECT_EQ(headerCount(), 0);
+        ws.Exec("DELETE FROM ARTICOLI_TEMP");
+        ws.Exec("DELETE FROM ARTICOLI_TEMP_TES");
+    }
+    EXPECT_TRUE(wholeAtLast) << "the cuts reached the end of the import";
+}
+
+// The tool's own look-up of whether the list is loaded meets another desk's
+// lock as any statement does: it says so naming the file, as its other
+// failures do, and loads nothing.
+TEST_P(Import, TheToolNamesTheFileWhenItsOwnLookUpWaitsTooLong)
+{
+#ifndef VQ_IMPORT_TOOL
+    GTEST_SKIP() << "the tools are not built (VQ_BUILD_BENCH is off)";
+#else
+    const bool sqlite = GetParam() == Engine::Sqlite;
+    const QString file = ws.AddImportFile("listino.txt", PriceList("ABC", 3).Bytes());
+    const QString database = sqlite ? DbLocation() : "pg:" + ws.dbFileName().chopped(4);
+    QProcess tool;
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(sqlite ? "QSQLITE" : "QPSQL", "altra postazione");
+        other.setDatabaseName(sqlite ? database : database.mid(3));
+        ASSERT_TRUE(other.open());
+        QSqlQuery hold(other);
+        ASSERT_TRUE(hold.exec(sqlite ? "BEGIN EXCLUSIVE" : "BEGIN"));
+        ASSERT_TRUE(sqlite || hold.exec("LOCK TABLE ARTICOLI_TEMP_TES IN ACCESS EXCLUSIVE MODE"));
+        tool.start(QStringLiteral(VQ_IMPORT_TOOL), {database, file});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        hold.exec("ROLLBACK");
+        hold = QSqlQuery();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("altra postazione");
+    const QString said = QString::fromUtf8(tool.readAllStandardError());
+    EXPECT_EQ(tool.exitCode(), 1) << said.toStdString();
+    EXPECT_TRUE(said.startsWith(file + QString::fromUtf8(": Un'altra postazione sta modificando gli stessi dati")))
+        << said.toStdString();
+    EXPECT_EQ(headerCount(), 0);
 #endif
 }
 

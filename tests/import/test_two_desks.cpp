@@ -330,9 +330,7 @@ TEST_P(TwoDesks, AWaitLongerThanTheBusyTimeoutEndsWithTheReasonAndNothingWritten
     EXPECT_TRUE(out.message.startsWith(QString::fromUtf8("Il file \"listino.txt\" non è stato importato; il database non "
                                                          "è stato modificato.")))
         << out.message.toStdString();
-    EXPECT_TRUE(out.message.contains(GetParam() == Engine::Postgres
-                                         ? QString::fromUtf8("Un'altra postazione sta modificando gli stessi dati")
-                                         : QStringLiteral("database is locked")))
+    EXPECT_TRUE(out.message.contains(QString::fromUtf8("Un'altra postazione sta modificando gli stessi dati")))
         << out.message.toStdString();
     EXPECT_EQ(listAfter, "5") << "the other desk's changes are not seen before its commit";
     EXPECT_EQ(ws.Count("ARTICOLI_TEMP"), 3) << "what the other desk committed stays";
@@ -391,9 +389,7 @@ TEST_P(TwoDesks, AClearThatWaitsBeyondTheBusyTimeoutSaysNothingWasDeleted)
         EXPECT_EQ(ws.ui().messages[1].style, ui::vbCritical);
         EXPECT_TRUE(message.startsWith(QString::fromUtf8("Pulizia non eseguita; nessun dato è stato eliminato")))
             << message.toStdString();
-        EXPECT_TRUE(message.contains(GetParam() == Engine::Postgres
-                                         ? QString::fromUtf8("Un'altra postazione sta modificando gli stessi dati")
-                                         : QStringLiteral("database is locked")))
+        EXPECT_TRUE(message.contains(QString::fromUtf8("Un'altra postazione sta modificando gli stessi dati")))
             << message.toStdString();
         EXPECT_EQ(rowsLeft, c.rowsBefore);
         EXPECT_EQ(ws.Count(c.table), c.rowsAfterTheOtherDesk);

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <condition_variable>
@@ -560,7 +561,8 @@ TEST(AdoOpen, AnotherProgramsReaderHoldsAnActionBackNoLongerThanTheBusyTimeoutIn
     }
     reader.join();
     action->Execute("PRAGMA cache_size = -2000");
-    EXPECT_EQ(failure, "database is locked");
+    EXPECT_EQ(failure, QString::fromUtf8("Un'altra postazione sta modificando gli stessi dati e non ha finito entro 5 "
+                                         "secondi; riprovare più tardi.\n(database is locked)"));
     EXPECT_EQ(ws.Count("FAM_SCONTI"), 2000) << "nothing deleted";
 
     // With the reader gone, the same action goes through at once.
@@ -639,11 +641,100 @@ TEST(AdoOpen, AFailedPostgresConnectionSaysWhyInItalian)
          QString::fromUtf8("Impossibile collegarsi al server del database per aprire \"quira\": il server non è in "
                            "funzione, o non accetta collegamenti all'indirizzo indicato.\n(connection to server at "
                            "\"db\" (10.0.0.5), port 5432 failed: timeout expired)")},
+        {"connection to server at \"db\" (10.0.0.5), port 5432 failed: Connection timed out\n\tIs the server "
+         "running on that host and accepting TCP/IP connections?\n",
+         QString::fromUtf8("Impossibile collegarsi al server del database per aprire \"quira\": il server non è in "
+                           "funzione, o non accetta collegamenti all'indirizzo indicato.\n(connection to server at "
+                           "\"db\" (10.0.0.5), port 5432 failed: Connection timed out Is the server running on that "
+                           "host and accepting TCP/IP connections?)")},
+        {"server closed the connection unexpectedly\n\tThis probably means the server terminated abnormally\n",
+         QString::fromUtf8("Impossibile aprire il database \"quira\": il server del database non risponde, o il "
+                           "collegamento con esso si è interrotto.\n(server closed the connection unexpectedly This "
+                           "probably means the server terminated abnormally)")},
         {"out of memory", "Impossibile aprire il database \"quira\".\n(out of memory)"},
         {"", "Impossibile aprire il database \"quira\"."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ado::postgresOpenFailure(QStringLiteral("quira"), QString::fromUtf8(c.words)), c.said) << c.words;
+}
+
+// How a failure reads, whatever the engine and whichever of the layer's
+// paths met it: the reason never empty, in Italian first where the engine's
+// words alone would not tell the user (another desk's lock, a lost or ended
+// session), and never an empty pair of brackets, nor an empty line for a
+// statement that has no text.
+TEST(AdoMessages, AFailureReadsAsItsReasonThenTheStatement)
+{
+    const QString lock = QString::fromUtf8("Un'altra postazione sta modificando gli stessi dati e non ha finito entro 5 "
+                                           "secondi; riprovare più tardi.");
+    const QString lost =
+        QString::fromUtf8("Il server del database non risponde, o il collegamento con esso si è interrotto.");
+    const struct {
+        const char* name;
+        QSqlError error;
+        QString sql;
+        QString said;
+        bool rowAtFault;
+    } cases[] = {
+        {"SQLite's busy wait ran out", QSqlError("", "database is locked", QSqlError::StatementError, "5"),
+         "DELETE FROM FAM_SCONTI", lock + "\n(database is locked)", false},
+        {"SQLite's table lock, extended code", QSqlError("", "database table is locked", QSqlError::StatementError, "262"),
+         "DELETE FROM FAM_SCONTI", lock + "\n(database table is locked)", false},
+        {"PostgreSQL's lock_timeout",
+         QSqlError("QPSQL: Unable to create query", "ERROR:  canceling statement due to lock timeout\n(55P03)",
+                   QSqlError::StatementError, "55P03"),
+         "DELETE FROM FAM_SCONTI", lock + "\n(ERROR:  canceling statement due to lock timeout\n(55P03))", false},
+        {"a session the administrator ended",
+         QSqlError("QPSQL: Unable to create query",
+                   "FATAL:  terminating connection due to administrator command\n(57P01)", QSqlError::StatementError,
+                   "57P01"),
+         "SELECT 1", lost + "\nFATAL:  terminating connection due to administrator command\n(57P01)\n(SELECT 1)", false},
+        {"a lost answer, with Qt's empty state",
+         QSqlError("QPSQL: Unable to create query", "server closed the connection unexpectedly\n()",
+                   QSqlError::StatementError, ""),
+         "SELECT 1", lost + "\nserver closed the connection unexpectedly\n(SELECT 1)", false},
+        {"a refusal of a statement without text",
+         QSqlError("QPSQL: Unable to create query", "ERROR:  syntax error at end of input\n(42601)",
+                   QSqlError::StatementError, "42601"),
+         "", "ERROR:  syntax error at end of input\n(42601)", false},
+        {"a row refused", QSqlError("", "UNIQUE constraint failed: FAM_SCONTI.CODICE", QSqlError::StatementError, "19"),
+         "INSERT INTO FAM_SCONTI", "UNIQUE constraint failed: FAM_SCONTI.CODICE\n(INSERT INTO FAM_SCONTI)", true},
+        {"no words at all", QSqlError(), "SELECT 1",
+         QString::fromUtf8("Il database non ha indicato il motivo dell'errore.\n(SELECT 1)"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ado::Error e = ado::statementError(c.error, c.sql);
+        EXPECT_EQ(e.message().toStdString(), c.said.toStdString());
+        EXPECT_EQ(e.RowAtFault(), c.rowAtFault);
+    }
+    EXPECT_EQ(ado::noAnswerMessage(" \n"), lost);
+}
+
+} // namespace
+
+namespace {
+
+// Ends a server session from another one, as an administrator does; when
+// asked, returns once the server has let it go.
+void terminateSession(const QString& pid, bool waitForTheEnd)
+{
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "amministratore");
+        admin.setDatabaseName("postgres");
+        ASSERT_TRUE(admin.open());
+        QSqlQuery q(admin);
+        ASSERT_TRUE(q.exec("SELECT pg_terminate_backend(" + pid + ")"));
+        for (int i = 0; waitForTheEnd && i < 10000; ++i) {
+            ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = " + pid) && q.next());
+            if (q.value(0).toInt() == 0)
+                break;
+            QThread::msleep(1);
+        }
+        q = QSqlQuery();
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase("amministratore");
 }
 
 } // namespace
@@ -660,23 +751,7 @@ TEST(AdoOnALostServer, OnlyTheActionThatMeetsTheDropFails)
         ws.Exec("INSERT INTO FAM_SCONTI VALUES ('A','B','C','D')");
         const QString sql = "SELECT COUNT(*) FROM FAM_SCONTI WHERE SIGLA_PRODUTTORE = ?";
         ASSERT_EQ(ws.Scalar(sql, {"A"}).toInt(), 1); // prepared on the session
-        const QString pid = ws.Scalar("SELECT pg_backend_pid()").toString();
-        {
-            QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "amministratore");
-            admin.setDatabaseName("postgres");
-            ASSERT_TRUE(admin.open());
-            QSqlQuery q(admin);
-            ASSERT_TRUE(q.exec("SELECT pg_terminate_backend(" + pid + ")"));
-            for (int i = 0; waitForTheEnd && i < 10000; ++i) {
-                ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = " + pid) && q.next());
-                if (q.value(0).toInt() == 0)
-                    break;
-                QThread::msleep(1);
-            }
-            q = QSqlQuery();
-            admin.close();
-        }
-        QSqlDatabase::removeDatabase("amministratore");
+        terminateSession(ws.Scalar("SELECT pg_backend_pid()").toString(), waitForTheEnd);
 
         QStringList outcomes;
         for (int action = 0; action < 3; ++action) {
@@ -687,6 +762,44 @@ TEST(AdoOnALostServer, OnlyTheActionThatMeetsTheDropFails)
             }
         }
         EXPECT_EQ(outcomes.mid(1).join(", ").toStdString(), "1, 1") << outcomes.join("\n").toStdString();
+    }
+}
+
+// An administrator ends the session in the middle of an action: the
+// statement that meets the end says that the server was lost, then the
+// server's own words.
+TEST(AdoOnALostServer, ASessionTheServerEndedIsSaidAsALostServer)
+{
+    if (!PostgresStarted())
+        GTEST_SKIP() << NoPostgresReason();
+    Workspace ws(Engine::Postgres);
+    const std::pair<const char*, std::function<void()>> statements[] = {
+        {"a statement run by Qt's driver",
+         [] { DbConnection->Execute("DELETE FROM FAM_SCONTI WHERE CODICE = ?", {"F1"}); }},
+        {"a query read as the server sends it",
+         [] {
+             ado::Recordset rs;
+             rs.ActiveConnection = DbConnection;
+             rs.Source = QStringLiteral("SELECT CODICE FROM FAM_SCONTI WHERE CODICE = ?");
+             rs.Parameters = {"F1"};
+             rs.Open();
+         }},
+    };
+    for (const auto& [name, statement] : statements) {
+        SCOPED_TRACE(name);
+        OpenConnection(DbLocation());
+        ado::Transaction transaction(DbConnection);
+        terminateSession(DbConnection->SessionFact("SELECT pg_backend_pid()").value(0).toString(), true);
+        QString said;
+        try {
+            statement();
+        } catch (const ado::Error& e) {
+            said = e.message();
+        }
+        EXPECT_TRUE(said.startsWith(QString::fromUtf8(
+            "Il server del database non risponde, o il collegamento con esso si è interrotto.\n")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains("terminating connection due to administrator command")) << said.toStdString();
     }
 }
 

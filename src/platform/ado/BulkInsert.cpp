@@ -6,6 +6,7 @@
 #include "platform/ado/SqliteLockWait.h"
 
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVersionNumber>
 
@@ -16,6 +17,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 
 namespace ado {
 namespace {
@@ -64,7 +66,7 @@ BulkInsert::BulkInsert(ConnectionPtr connection, const QString& table, const QSt
         rowsPerStatement_ = 1;
         const QByteArray sql = statementFor(1).toUtf8();
         if (sqlite3_prepare_v2(sqlite_, sql.constData(), int(sql.size()), &sqliteInsert_, nullptr) != SQLITE_OK)
-            throw Error(statementMessage(QString::fromUtf8(sqlite3_errmsg(sqlite_)), QString::fromUtf8(sql)));
+            throw sqliteStatementError(sqlite_, QString::fromUtf8(sql));
     } else {
         const int byLimit = std::max(1, maxBoundValues(*connection_) / int(columns_.size()));
         rowsPerStatement_ = std::clamp(rowsPerStatement, 1, byLimit);
@@ -120,13 +122,13 @@ void BulkInsert::stepSqlite()
     }
     if (rc == SQLITE_OK)
         rc = sqlite3_step(st);
-    const QString message = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(sqlite_));
+    std::optional<Error> failure;
+    if (rc != SQLITE_DONE)
+        failure = sqliteStatementError(sqlite_, QStringLiteral("INSERT INTO %1").arg(table_));
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    if (rc != SQLITE_DONE) {
-        Error e(QStringLiteral("%1\n(INSERT INTO %2)").arg(message, table_));
-        throw e.SetRowAtFault(SqliteRowAtFault(rc));
-    }
+    if (failure)
+        throw *failure;
 }
 
 QString BulkInsert::statementFor(int rows) const
@@ -206,10 +208,10 @@ namespace {
 
 QString postgresError(PGresult* result, pg_conn* connection)
 {
-    QString text = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(connection)).trimmed();
-    if (text.isEmpty())
-        text = QString::fromUtf8(PQerrorMessage(connection)).trimmed();
-    return PQstatus(connection) == CONNECTION_OK ? text : noAnswerMessage(text);
+    const QSqlError error = postgresFailure(connection, result);
+    // A session that ended on the way is said as such, whatever its last
+    // words were.
+    return PQstatus(connection) == CONNECTION_OK ? failureReason(error) : noAnswerMessage(databaseMessage(error));
 }
 
 } // namespace

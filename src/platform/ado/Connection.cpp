@@ -6,6 +6,7 @@
 #include "platform/ado/SqliteLockWait.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -67,19 +68,42 @@ void noteIfSessionEnded(const QSqlError& error)
 
 // No answer came from the server: libpq's own words about the connection (it
 // broke, or the server stayed silent past the keepalive), which carry no
-// SQLSTATE. The server's refusals always carry one, and SQLite's errors their
-// result code.
-bool answerLost(const QSqlError& error)
+// SQLSTATE. The server's refusals always carry one. SQLite's errors carry
+// their result code, but for a transaction Qt's driver drops it: only a
+// failure on PostgreSQL (or of no known driver, those of this layer's own
+// libpq paths) can be a lost answer.
+bool answerLost(const QSqlError& error, const QSqlDriver* driver = nullptr)
 {
-    return error.type() != QSqlError::NoError && error.nativeErrorCode().isEmpty()
-           && !error.databaseText().trimmed().isEmpty();
+    return (!driver || driver->dbmsType() == QSqlDriver::PostgreSQL) && error.type() != QSqlError::NoError
+           && error.nativeErrorCode().isEmpty() && !error.databaseText().trimmed().isEmpty();
 }
 
-// The reason to show for a failure: a lost answer is said as such before
-// libpq's words, which alone read as a technical detail.
-QString failureReason(const QSqlError& error)
+// The session is gone: its answer was lost, or the server ended it (an
+// administrator's or a shutdown's command, a connection exception).
+bool sessionLost(const QSqlError& error, const QSqlDriver* driver)
 {
-    return answerLost(error) ? noAnswerMessage(databaseMessage(error)) : databaseMessage(error);
+    const QString code = error.nativeErrorCode();
+    return answerLost(error, driver) || code.startsWith(QLatin1String("57P0")) || code.startsWith(QLatin1String("08"));
+}
+
+// Another desk held a lock past the busy timeout: PostgreSQL's lock_timeout,
+// or SQLite's busy and locked results (its codes, extended or not, have at
+// most four digits; a SQLSTATE has five characters).
+bool lockHeldTooLong(const QSqlError& error)
+{
+    const QString code = error.nativeErrorCode();
+    if (code == QLatin1String("55P03"))
+        return true;
+    bool number = false;
+    const int result = code.size() < 5 ? code.toInt(&number) : 0;
+    return number && ((result & 0xff) == SQLITE_BUSY || (result & 0xff) == SQLITE_LOCKED);
+}
+
+// The server broke a cycle of waits between this desk and others by undoing
+// this desk's transaction.
+bool deadlockBroken(const QSqlError& error)
+{
+    return error.nativeErrorCode() == QLatin1String("40P01");
 }
 
 struct PoolEntry {
@@ -90,6 +114,7 @@ struct PoolEntry {
     FileIdentity identity;
     // SQLite only: the one allowance for the lock waits of each action.
     std::unique_ptr<SqliteLockWait> lockWait;
+    sqlite3* sqlite = nullptr; // SQLite only, when driven through the library we link
     const void* reader = nullptr; // see Connection::holdReader
     std::function<void()> finishReader;
     std::map<QString, QVariantList> sessionFacts; // see Connection::SessionFact
@@ -257,8 +282,14 @@ void openPooled(const QString& name, const QString& connectionString)
     }
     if (target.engine == ConnectionTarget::Engine::Postgres) {
         const PGconn* conn = postgresConnectionOf(db.driver());
-        if (const QString refusal = conn ? postgresVersionRefusal(PQserverVersion(conn)) : QString();
-            !refusal.isEmpty()) {
+        // Qt's driver counts a session lost right after it began as open.
+        if (!conn || PQstatus(conn) != CONNECTION_OK) {
+            const QString msg = conn ? QString::fromUtf8(PQerrorMessage(conn)) : QString();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw Error(postgresOpenFailure(target.database, msg));
+        }
+        if (const QString refusal = postgresVersionRefusal(PQserverVersion(conn)); !refusal.isEmpty()) {
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
             throw Error(refusal);
@@ -282,7 +313,7 @@ void openPooled(const QString& name, const QString& connectionString)
             setting = QSqlQuery();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            throw Error(QStringLiteral("Impossibile aprire il database \"%1\": %2").arg(target.database, msg));
+            throw Error(postgresOpenFailure(target.database, msg));
         }
     }
     PoolEntry entry;
@@ -291,7 +322,8 @@ void openPooled(const QString& name, const QString& connectionString)
         entry.file = target.database;
         entry.identity = identity;
         entry.lockWait = std::make_unique<SqliteLockWait>();
-        entry.lockWait->Install(sqliteHandleOf(db));
+        entry.sqlite = sqliteHandleOf(db);
+        entry.lockWait->Install(entry.sqlite);
     }
     pool()[name] = std::move(entry);
 }
@@ -329,10 +361,15 @@ QString postgresOpenFailure(const QString& database, const QString& words)
                                 "non accettati.");
     else if (says({"database \""}) && says({"does not exist"}))
         reason = QStringLiteral("Il database \"%1\" non esiste sul server.");
-    else if (says({"No such file or directory", "Connection refused", "timeout expired", "could not connect",
-                   "could not translate host name", "unreachable", "No route to host"}))
+    else if (says({"No such file or directory", "Connection refused", "timeout expired", "timed out",
+                   "could not connect", "could not translate host name", "unreachable", "No route to host",
+                   "the database system is"}))
         reason = QStringLiteral("Impossibile collegarsi al server del database per aprire \"%1\": il server non è in "
                                 "funzione, o non accetta collegamenti all'indirizzo indicato.");
+    else if (says({"server closed the connection", "terminating connection", "could not receive data",
+                   "could not send data", "Connection reset", "no connection to the server", "EOF detected"}))
+        reason = QStringLiteral("Impossibile aprire il database \"%1\": il server del database non risponde, o il "
+                                "collegamento con esso si è interrotto.");
     else
         reason = QStringLiteral("Impossibile aprire il database \"%1\".");
     reason = reason.arg(database);
@@ -342,18 +379,66 @@ QString postgresOpenFailure(const QString& database, const QString& words)
 
 QString noAnswerMessage(const QString& words)
 {
-    return QStringLiteral("Il server del database non risponde, o il collegamento con esso si è interrotto.\n%1")
-        .arg(words);
+    const QString reason =
+        QStringLiteral("Il server del database non risponde, o il collegamento con esso si è interrotto.");
+    const QString detail = words.trimmed();
+    return detail.isEmpty() ? reason : QStringLiteral("%1\n%2").arg(reason, detail);
 }
 
 QString databaseMessage(const QSqlError& error)
 {
+    // Qt's PostgreSQL driver puts the failure's SQLSTATE in brackets after
+    // libpq's words, an empty pair when there is none (a session lost).
+    static const QRegularExpression noState(QStringLiteral("\\s*\\(\\)\\s*$"));
     QString text = error.databaseText().trimmed();
+    if (error.nativeErrorCode().isEmpty())
+        text.remove(noState);
     if (text.isEmpty())
         text = error.driverText().trimmed();
-    if (text.isEmpty())
-        text = error.text().trimmed();
     return text;
+}
+
+QString connectionLoss(const QSqlDriver* driver)
+{
+    if (!driver)
+        return {};
+    if (driver->dbmsType() == QSqlDriver::PostgreSQL) {
+        const PGconn* conn = postgresConnectionOf(driver);
+        if (driver->isOpen() && conn && PQstatus(conn) == CONNECTION_OK)
+            return {};
+        return noAnswerMessage(conn ? QString::fromUtf8(PQerrorMessage(conn)) : QString());
+    }
+    return driver->isOpen() ? QString() : QStringLiteral("Il collegamento con il database è chiuso.");
+}
+
+QString failureReason(const QSqlError& error, const QSqlDriver* driver)
+{
+    const QString words = databaseMessage(error);
+    if (lockHeldTooLong(error)) {
+        // The same words on both engines, whatever each calls the wait.
+        const QString reason = QStringLiteral("Un'altra postazione sta modificando gli stessi dati e non ha finito "
+                                              "entro %1 secondi; riprovare più tardi.")
+                                   .arg(BusyTimeoutMs / 1000);
+        return words.isEmpty() ? reason : QStringLiteral("%1\n(%2)").arg(reason, words);
+    }
+    if (deadlockBroken(error)) {
+        // Its details (process numbers, lock keys, a hint to its log) say
+        // nothing to the user: its first line is kept.
+        return QStringLiteral("Questa operazione e quella di un'altra postazione si attendevano a vicenda; il "
+                              "database ha annullato questa. Riprovare.\n(%1)")
+            .arg(words.section(u'\n', 0, 0).trimmed());
+    }
+    // A lost session is said as such before libpq's or the server's words,
+    // which alone read as a technical detail.
+    if (sessionLost(error, driver))
+        return noAnswerMessage(words);
+    if (!words.isEmpty())
+        return words;
+    // Qt's drivers refuse a statement on a connection they closed without a
+    // word: what the connection says of itself is the reason.
+    if (const QString loss = connectionLoss(driver); !loss.isEmpty())
+        return loss;
+    return QStringLiteral("Il database non ha indicato il motivo dell'errore.");
 }
 
 bool SqliteRowAtFault(int resultCode)
@@ -383,35 +468,36 @@ QString statementMessage(const QString& reason, const QString& sql)
     QString shown = sql.simplified();
     if (shown.size() > kShownCharacters)
         shown = shown.left(kShownCharacters).trimmed() + QStringLiteral(" …");
-    return QStringLiteral("%1\n(%2)").arg(reason, shown);
+    return shown.isEmpty() ? reason : QStringLiteral("%1\n(%2)").arg(reason, shown);
 }
 
-Error statementError(const QSqlError& error, const QString& sql)
+Error statementError(const QSqlError& error, const QString& sql, const QSqlDriver* driver)
 {
+    noteIfSessionEnded(error);
+    // A wait for another desk is about the data, not about the statement
+    // that met it.
+    if (lockHeldTooLong(error) || deadlockBroken(error))
+        return Error(failureReason(error, driver));
     // The drivers' native code: a SQLSTATE has always five characters,
     // SQLite's result codes at most four digits.
     const QString code = error.nativeErrorCode();
-    noteIfSessionEnded(error);
-    if (code == QLatin1String("55P03")) {
-        // lock_timeout: another desk held what this statement needed.
-        return Error(QStringLiteral("Un'altra postazione sta modificando gli stessi dati e non ha finito entro %1 "
-                                    "secondi; riprovare più tardi.\n(%2)")
-                         .arg(BusyTimeoutMs / 1000)
-                         .arg(databaseMessage(error)));
-    }
-    if (code == QLatin1String("40P01")) {
-        // The server broke a cycle of waits between this desk and others by
-        // undoing this desk's transaction. Its details (process numbers, lock
-        // keys, a hint to its log) say nothing to the user: its first line is
-        // kept.
-        return Error(QStringLiteral("Questa operazione e quella di un'altra postazione si attendevano a vicenda; "
-                                    "il database ha annullato questa. Riprovare.\n(%1)")
-                         .arg(databaseMessage(error).section(u'\n', 0, 0).trimmed()));
-    }
     const bool rowAtFault = code.size() == 5 ? PostgresRowAtFault(code) : SqliteRowAtFault(code.toInt());
-    Error e(statementMessage(failureReason(error), sql));
+    Error e(statementMessage(failureReason(error, driver), sql));
     e.SetRowAtFault(rowAtFault);
     return e;
+}
+
+Error statementError(const QSqlQuery& query, const QString& sql)
+{
+    return statementError(query.lastError(), sql, query.driver());
+}
+
+Error sqliteStatementError(sqlite3* db, const QString& sql)
+{
+    // Worded as Qt's driver words the same failure.
+    return statementError(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db)), QSqlError::StatementError,
+                                    QString::number(sqlite3_extended_errcode(db))),
+                          sql);
 }
 
 namespace {
@@ -434,7 +520,7 @@ void execBound(QSqlQuery& query, const QVariantList& params, const QString& sqlF
         query.bindValue(int(i), params[i]);
     countStatement();
     if (!query.exec())
-        throw statementError(query.lastError(), sqlForMessage);
+        throw statementError(query, sqlForMessage);
 }
 
 Connection::~Connection()
@@ -540,7 +626,7 @@ QSqlQuery& Connection::cachedQuery(const QString& sql)
     auto query = std::make_unique<QSqlQuery>(database());
     query->setForwardOnly(true);
     if (!query->prepare(sql))
-        throw statementError(query->lastError(), sql);
+        throw statementError(*query, sql);
     return *statements.emplace(sql, std::move(query)).first->second;
 }
 
@@ -554,11 +640,11 @@ int Connection::Execute(const QString& sql, const QVariantList& params, int)
         // (definitions on PostgreSQL) cannot be prepared at all.
         countStatement();
         if (!query.exec(sql))
-            throw statementError(query.lastError(), sql);
+            throw statementError(query, sql);
         return query.numRowsAffected();
     }
     if (!query.prepare(sql))
-        throw statementError(query.lastError(), sql);
+        throw statementError(query, sql);
     execBound(query, params, sql);
     return query.numRowsAffected();
 }
@@ -590,11 +676,11 @@ void Connection::BeginTrans()
         if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
             if (entry.lockWait)
                 entry.lockWait->EndTransaction();
-            throw Error(databaseMessage(begin.lastError()));
+            throw Error(failureReason(begin.lastError(), db.driver()));
         }
     } else if (!db.transaction()) {
         noteIfSessionEnded(db.lastError());
-        throw Error(failureReason(db.lastError()));
+        throw Error(failureReason(db.lastError(), db.driver()));
     }
     entry.inTransaction = true;
     ownsTransaction_ = true;
@@ -624,7 +710,12 @@ void Connection::CommitTrans()
     QSqlDatabase db = database();
     countStatement();
     if (!db.commit()) {
-        const QSqlError error = db.lastError();
+        QSqlError error = db.lastError();
+        // Qt's SQLite driver keeps the result code of a failed COMMIT to
+        // itself; the handle still has it.
+        if (entry.sqlite && error.nativeErrorCode().isEmpty())
+            error = QSqlError(error.driverText(), error.databaseText(), error.type(),
+                              QString::number(sqlite3_extended_errcode(entry.sqlite)));
         noteIfSessionEnded(error);
         // A refusal the server answered (a serialization failure, a deferred
         // check) rolled the transaction back. A COMMIT whose answer never
@@ -633,16 +724,16 @@ void Connection::CommitTrans()
         // the transaction is undone, now or by the next program to open the
         // file.
         const PGconn* conn = postgresConnectionOf(db.driver());
-        const bool outcomeUnknown = conn && (answerLost(error) || PQstatus(conn) != CONNECTION_OK);
+        const bool outcomeUnknown = conn && (answerLost(error, db.driver()) || PQstatus(conn) != CONNECTION_OK);
         if (outcomeUnknown) {
             endTransaction(entry);
             ownsTransaction_ = false;
             throw Error(QStringLiteral("La conferma è stata inviata al database ma la sua risposta non è arrivata: "
                                        "non si sa se l'operazione sia stata eseguita.\n%1")
-                            .arg(failureReason(error)))
+                            .arg(failureReason(error, db.driver())))
                 .SetOutcomeUnknown(true);
         }
-        QString msg = databaseMessage(error);
+        QString msg = failureReason(error, db.driver());
         if (!entry.file.isEmpty() && identityOf(entry.file) != entry.identity)
             msg = QStringLiteral("Il database \"%1\" è stato eliminato o sostituito durante l'operazione, che è "
                                  "stata annullata (%2).")
@@ -672,7 +763,7 @@ void Connection::RollbackTrans()
     ownsTransaction_ = false;
     if (!ok) {
         noteIfSessionEnded(db.lastError());
-        throw Error(failureReason(db.lastError()));
+        throw Error(failureReason(db.lastError(), db.driver()));
     }
 }
 

@@ -9,7 +9,9 @@
 #include <functional>
 #include <memory>
 
+class QSqlDriver;
 class QSqlQuery;
+struct sqlite3;
 
 namespace ado {
 
@@ -107,8 +109,21 @@ inline constexpr int OldestPostgres = 130000;
 // works with.
 QString postgresVersionRefusal(int serverVersion);
 
-// The database's own words for a failed statement or open.
+// The database's own words for a failed statement or open (an empty pair of
+// brackets where Qt's driver found no state left out).
 QString databaseMessage(const QSqlError& error);
+
+// The reason a failure is shown with, never empty: in Italian first where the
+// engine's words alone would not tell the user (another desk's lock held past
+// the busy timeout, a wait the server broke, a server lost or that ended the
+// session), the engine's words after it. A failure without any words is told
+// by the state of the driver's connection, when given.
+QString failureReason(const QSqlError& error, const QSqlDriver* driver = nullptr);
+
+// What a driver's connection says of itself once Qt's driver has found it
+// broken and closed it (every statement after that fails without a word):
+// the Italian reason; empty while it is open and working.
+QString connectionLoss(const QSqlDriver* driver);
 
 // A PostgreSQL database that could not be opened: the reason in Italian,
 // then libpq's words.
@@ -119,12 +134,17 @@ QString postgresOpenFailure(const QString& database, const QString& words);
 QString noAnswerMessage(const QString& words);
 
 // The text of a failed statement's message: the database's words, then the
-// start of the statement, cut to a line.
+// start of the statement, cut to a line (nothing for an empty statement).
 QString statementMessage(const QString& reason, const QString& sql);
 
-// A failed statement: the database's words, then the statement.
+// A failed statement: its reason (failureReason), then the statement; a lock
+// or a wait the server broke is about the data, and names no statement.
 class Error;
-Error statementError(const QSqlError& error, const QString& sql);
+Error statementError(const QSqlError& error, const QString& sql, const QSqlDriver* driver = nullptr);
+Error statementError(const QSqlQuery& query, const QString& sql);
+// The same for a statement driven with sqlite3 directly: the handle's last
+// failure, worded as Qt's driver words it.
+Error sqliteStatementError(sqlite3* db, const QString& sql);
 
 // Runs a prepared query with its values bound; throws ado::Error on failure.
 void execBound(QSqlQuery& query, const QVariantList& params, const QString& sqlForMessage);

@@ -221,15 +221,15 @@ struct SqliteStatement {
         sql = text;
         const QByteArray utf8 = text.toUtf8();
         if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &statement, nullptr) != SQLITE_OK)
-            throw Error(statementMessage(QString::fromUtf8(sqlite3_errmsg(db)), sql));
+            throw sqliteStatementError(db, sql);
     }
     // Throws the database's words for the step that failed, the statement
     // reset for its next use.
     [[noreturn]] void fail(sqlite3* db)
     {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        const Error error = sqliteStatementError(db, sql);
         sqlite3_reset(statement);
-        throw Error(statementMessage(message, sql));
+        throw error;
     }
 };
 

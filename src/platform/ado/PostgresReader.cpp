@@ -82,9 +82,11 @@ void drain(PGconn* connection)
 
 // The failure as Qt's driver words it, so the message and the check for a
 // lost session stay those of every other statement.
-Error postgresStatementError(pg_conn* connection, const pg_result* result, const QString& sql)
+QSqlError postgresFailure(pg_conn* connection, const pg_result* result)
 {
-    QString words = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(connection));
+    QString words = QString::fromUtf8(result ? PQresultErrorMessage(result) : "");
+    if (words.trimmed().isEmpty())
+        words = QString::fromUtf8(PQerrorMessage(connection));
     QString code;
     if (result) {
         code = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
@@ -92,9 +94,12 @@ Error postgresStatementError(pg_conn* connection, const pg_result* result, const
         if (!code.isEmpty())
             words += QStringLiteral("(%1)").arg(code);
     }
-    return statementError(QSqlError(QStringLiteral("QPSQL: Unable to create query"), words,
-                                    QSqlError::StatementError, code),
-                          sql);
+    return QSqlError(QStringLiteral("QPSQL: Unable to create query"), words, QSqlError::StatementError, code);
+}
+
+Error postgresStatementError(pg_conn* connection, const pg_result* result, const QString& sql)
+{
+    return statementError(postgresFailure(connection, result), sql);
 }
 
 void PostgresReader::Clear::operator()(pg_result* result) const

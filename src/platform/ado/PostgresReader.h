@@ -8,6 +8,7 @@
 #include <memory>
 
 class QSqlDriver;
+class QSqlError;
 struct pg_conn;
 struct pg_result;
 
@@ -68,6 +69,7 @@ QString numberedPlaceholders(const QString& sql);
 
 // A statement's failure as Qt's driver words it: the result's error, or the
 // session's when there is no result.
+QSqlError postgresFailure(pg_conn* connection, const pg_result* result);
 class Error;
 Error postgresStatementError(pg_conn* connection, const pg_result* result, const QString& sql);
 

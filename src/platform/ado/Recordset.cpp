@@ -78,18 +78,24 @@ void Recordset::loadTableColumns(const QString& table)
                                   : (ActiveConnection->IsPostgres() ? table.toLower() : table);
     countStatement(); // the driver asks the catalogue
     const QSqlRecord record = db.record(tableName);
+    const QSqlIndex pk = record.isEmpty() ? QSqlIndex() : db.primaryIndex(tableName);
+    // Qt's driver keeps the catalogue's failures to itself: a session lost on
+    // the way reads as a table without columns, or without a key.
+    const QString unread = QStringLiteral("Impossibile leggere la descrizione della tabella \"%1\".\n%2");
+    if (const QString loss = connectionLoss(db.driver()); !loss.isEmpty())
+        throw Error(unread.arg(table, loss));
     if (record.isEmpty()) {
-        // A lost connection answers with no columns too: the database's own
-        // reason, when it has one, is the cause to show.
+        // A failure that left the connection up answers with no columns
+        // too: the database's own reason, when it has one, is the cause.
         QSqlQuery probe(db);
+        countStatement();
         if (!probe.exec(QStringLiteral("SELECT 1")))
-            throw Error(databaseMessage(probe.lastError()));
+            throw Error(unread.arg(table, failureReason(probe.lastError(), db.driver())));
         throw Error(QStringLiteral("La tabella \"%1\" non esiste.").arg(table));
     }
     names_.clear();
     for (int i = 0; i < record.count(); ++i)
         names_ << record.fieldName(i);
-    const QSqlIndex pk = db.primaryIndex(tableName);
     keyColumn_ = pk.count() == 1 ? pk.fieldName(0) : QString();
     table_ = table;
 }
@@ -167,7 +173,7 @@ void Recordset::fetch()
         own->setForwardOnly(true);
         countStatement();
         if (!own->exec(Source))
-            throw statementError(own->lastError(), Source);
+            throw statementError(*own, Source);
         ownQuery_ = std::move(own);
         q = ownQuery_.get();
     } else if (PGconn* conn = postgresConnectionOf(ActiveConnection->database().driver())) {
@@ -222,7 +228,7 @@ bool Recordset::readRow()
     if (!more) {
         // Qt's drivers end the rows with false on an error too.
         if (live_ && live_->lastError().isValid())
-            throw failWith(statementError(live_->lastError(), Source));
+            throw failWith(statementError(*live_, Source));
         stopReading();
         return false;
     }
@@ -352,7 +358,7 @@ int Recordset::streamRecords(const RecordSink& sink)
             if (rc == SQLITE_DONE)
                 break;
             if (rc != SQLITE_ROW)
-                throw Error(statementMessage(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), Source));
+                throw sqliteStatementError(sqlite3_db_handle(stmt), Source);
             for (int i = 0; i < int(columns); ++i) {
                 FieldView& f = fields[size_t(i)];
                 switch (sqlite3_column_type(stmt, i)) {
@@ -429,7 +435,7 @@ int Recordset::streamRecords(const RecordSink& sink)
         ++count;
     }
     if (live_->lastError().isValid())
-        throw statementError(live_->lastError(), Source);
+        throw statementError(*live_, Source);
     return int(count);
 }
 

@@ -17,8 +17,8 @@ sqlite3* sqliteHandleOf(const QSqlDatabase& db);
 // at every statement that has to write pages out, so the window stays frozen
 // for as long as the reader holds on. Here the waits of one transaction share
 // one allowance; once it is spent, every further wait gives up at once and
-// the transaction fails whole with SQLite's "database is locked". A
-// statement outside a transaction has the allowance to itself.
+// the transaction fails whole, said as another desk's lock (SQLite's "database
+// is locked"). A statement outside a transaction has the allowance to itself.
 class SqliteLockWait
 {
 public:
