@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <clocale>
 #include <functional>
 #include <cstdio>
 #include <cstdlib>
@@ -656,6 +657,27 @@ TEST(AdoOpen, AFailedPostgresConnectionSaysWhyInItalian)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ado::postgresOpenFailure(QStringLiteral("quira"), QString::fromUtf8(c.words)), c.said) << c.words;
+}
+
+// On an Italian desk libpq would translate its words, and the reason would
+// no longer be told apart: the same server out of reach reads the same.
+TEST(AdoOpen, AnUnreachableServerIsToldApartOnAnItalianDesk)
+{
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "it_IT.UTF-8"))
+        GTEST_SKIP() << "this machine has no Italian locale (it_IT.UTF-8) to read libpq's words in";
+    ado::Connection conn;
+    conn.ConnectionString = QStringLiteral("Provider=SQLOLEDB.1;Initial Catalog=quira;Network Address=%1")
+                                .arg(QDir::temp().filePath(QStringLiteral("vq-no-server-here")));
+    QString said;
+    try {
+        conn.Open();
+    } catch (const ado::Error& e) {
+        said = e.message();
+    }
+    std::setlocale(LC_ALL, before.c_str());
+    EXPECT_TRUE(said.startsWith(QString::fromUtf8("Impossibile collegarsi al server del database per aprire \"quira\": ")))
+        << said.toStdString();
 }
 
 // How a failure reads, whatever the engine and whichever of the layer's

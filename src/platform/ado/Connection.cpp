@@ -14,6 +14,7 @@
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <locale.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -105,6 +106,38 @@ bool deadlockBroken(const QSqlError& error)
 {
     return error.nativeErrorCode() == QLatin1String("40P01");
 }
+
+// libpq writes why a connection failed in the desk's language, and the
+// reasons are told apart by its words: while a session is being opened the
+// thread reads the C library's messages untranslated, so that an Italian
+// desk gets the same Italian reason as any other, libpq's words following.
+class UntranslatedLibraryMessages
+{
+public:
+    UntranslatedLibraryMessages()
+    {
+        if (const locale_t base = duplocale(LC_GLOBAL_LOCALE)) {
+            untranslated_ = newlocale(LC_MESSAGES_MASK, "C", base);
+            if (untranslated_)
+                previous_ = uselocale(untranslated_);
+            else
+                freelocale(base);
+        }
+    }
+    ~UntranslatedLibraryMessages()
+    {
+        if (untranslated_) {
+            uselocale(previous_);
+            freelocale(untranslated_);
+        }
+    }
+    UntranslatedLibraryMessages(const UntranslatedLibraryMessages&) = delete;
+    UntranslatedLibraryMessages& operator=(const UntranslatedLibraryMessages&) = delete;
+
+private:
+    locale_t untranslated_ = locale_t(0);
+    locale_t previous_ = locale_t(0);
+};
 
 struct PoolEntry {
     bool inTransaction = false;
@@ -272,8 +305,15 @@ void openPooled(const QString& name, const QString& connectionString)
     }
     if (!db.isValid())
         throw Error(QStringLiteral("Driver di database non disponibile per \"%1\".").arg(target.database));
-    if (!db.open()) {
-        const QString msg = databaseMessage(db.lastError());
+    bool opened = false;
+    QString msg;
+    {
+        UntranslatedLibraryMessages untranslated;
+        opened = db.open();
+        if (!opened)
+            msg = databaseMessage(db.lastError());
+    }
+    if (!opened) {
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
         if (target.engine == ConnectionTarget::Engine::Postgres)
