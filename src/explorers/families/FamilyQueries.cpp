@@ -28,6 +28,22 @@ void openQuery(const QString& sql, const QVariantList& values = {})
     DbRecordset->Open();
 }
 
+// Whether table, read without a row, answers with no column of that name.
+bool lacksColumn(const QString& table, const QString& column)
+{
+    try {
+        openQuery(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table));
+        const int count = DbRecordset->FieldCount();
+        bool found = false;
+        for (int i = 0; i < count && !found; ++i)
+            found = DbRecordset->Fields(i).Name().compare(column, Qt::CaseInsensitive) == 0;
+        DbRecordset->Close();
+        return !found;
+    } catch (const ado::Error&) {
+        return false;
+    }
+}
+
 } // namespace
 
 std::vector<ProducerEntry> FamilyQueries::Producers() const
@@ -100,7 +116,11 @@ bool FamilyQueries::LookupArticleDescription(const QString& description, bool& f
     try {
         openQuery(QStringLiteral("SELECT * FROM ARTICOLI_TEMP WHERE Field3 = ?"), {description});
     } catch (const ado::Error&) {
-        withoutColumn.insert(location);
+        // Remembered only when the table answers and has no such column: a
+        // failure of the database itself (a lost connection, a lock) is tried
+        // again at the next look-up.
+        if (lacksColumn(QStringLiteral("ARTICOLI_TEMP"), QStringLiteral("Field3")))
+            withoutColumn.insert(location);
         return false;
     }
     found = !DbRecordset->Rows().empty();

@@ -1,5 +1,6 @@
 #include "explorers/families/FamilyExplorer.h"
 #include "explorers/families/FamilyExplorerRegistration.h"
+#include "explorers/families/FamilyQueries.h"
 #include "platform/grid/FlexGridView.h"
 #include "platform/ui/Twips.h"
 #include "shell/Globals.h"
@@ -778,6 +779,19 @@ TEST_P(FamilyWindow, TheLookupOfTheStatisticalLayoutCostsNothingVisible)
     for (int i = 0; i < 3; ++i)
         w->resize(900 + i, 650);
     EXPECT_TRUE(ws.ui().messages.empty());
+}
+
+// The look-up gives up on a database only once its article table answers
+// without the column; a table it could not read is read again next time.
+TEST_P(FamilyWindow, TheArticleLookupGivesUpOnlyOnATableWithoutItsColumn)
+{
+    bool found = true;
+    ws.Exec("ALTER TABLE ARTICOLI_TEMP RENAME TO ARTICOLI_ALTROVE");
+    EXPECT_FALSE(families::FamilyQueries::LookupArticleDescription("DESCRIZIONE", found));
+    ws.Exec("ALTER TABLE ARTICOLI_ALTROVE RENAME TO ARTICOLI_TEMP");
+    ws.Exec("ALTER TABLE ARTICOLI_TEMP ADD COLUMN Field3 VARCHAR(50)");
+    EXPECT_TRUE(families::FamilyQueries::LookupArticleDescription("DESCRIZIONE", found));
+    EXPECT_FALSE(found);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, FamilyWindow, ::testing::ValuesIn(Cases()), CaseName);
