@@ -20,13 +20,13 @@ protected:
     Workspace ws{GetParam()};
     PriceData data{ws};
 
-    int articlesOf(std::int32_t list)
+    int articlesOf(std::int64_t list)
     {
-        return ws.Scalar("SELECT COUNT(*) FROM ARTICOLI_TEMP WHERE IdListino = ?", {list}).toInt();
+        return ws.Scalar("SELECT COUNT(*) FROM ARTICOLI_TEMP WHERE IdListino = ?", {qlonglong(list)}).toInt();
     }
-    bool headerExists(std::int32_t list)
+    bool headerExists(std::int64_t list)
     {
-        return ws.Scalar("SELECT COUNT(*) FROM ARTICOLI_TEMP_TES WHERE IdListino = ?", {list}).toInt() == 1;
+        return ws.Scalar("SELECT COUNT(*) FROM ARTICOLI_TEMP_TES WHERE IdListino = ?", {qlonglong(list)}).toInt() == 1;
     }
 
     // The database refuses to delete the article with product code BOOM.
@@ -155,7 +155,7 @@ TEST_P(Deletion, AnArticleChangedSinceItWasShownStopsTheWholeDeletion)
     const auto kept = data.Ticked(data.AddArticle(list, {"AB1", "P1", "", "D", "", "", 1, 1}));
     const auto changed = data.Ticked(data.AddArticle(list, {"AB1", "P2", "", "D", "", "", 1, 1}));
     const auto empty = data.AddHeader("XYZ");
-    ws.Exec("UPDATE ARTICOLI_TEMP SET DESCRIZIONE = 'Altra' WHERE ID = ?", {changed.key.ID});
+    ws.Exec("UPDATE ARTICOLI_TEMP SET DESCRIZIONE = 'Altra' WHERE ID = ?", {qlonglong(changed.key.ID)});
     try {
         ArticleDeletion::Delete({kept, changed});
         FAIL() << "a changed article must stop the deletion";
@@ -184,7 +184,7 @@ TEST_P(Deletion, AWholeLongListGoesOnlyWhenEachOfItsArticlesIsAsShown)
         for (int i = 0; i < kArticles; ++i)
             keys.push_back(data.Ticked(data.AddArticle(list, {"AB1", QString("P%1").arg(i), "", "D", "", "", 1, 1})));
         if (meanwhile == Meanwhile::OneChanged)
-            ws.Exec("UPDATE ARTICOLI_TEMP SET DESCRIZIONE = 'Altra' WHERE ID = ?", {keys[700].key.ID});
+            ws.Exec("UPDATE ARTICOLI_TEMP SET DESCRIZIONE = 'Altra' WHERE ID = ?", {qlonglong(keys[700].key.ID)});
         if (meanwhile == Meanwhile::OneAdded)
             data.AddArticle(list, {"AB1", "NUOVO", "", "D", "", "", 1, 1});
         try {
@@ -218,15 +218,15 @@ TEST(TickedArticles, OnlyNumbersOtherThanZeroOnArticleLists)
     };
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         list.AddItem(QString("B%1\t\tP%1\tD%1\t\t\t\t\t%2").arg(i).arg(ticks[i].first));
-        list.SetRowData(list.Rows() - 1, QVariant::fromValue(ArticleKey{1, std::int32_t(i), 0}));
+        list.SetRowData(list.Rows() - 1, QVariant::fromValue(ArticleKey{1, std::int64_t(i), 0}));
     }
     list.AddItem("\t\t\t\t\t\t\t\t-1"); // a ticked row without a key
-    std::vector<std::int32_t> expected;
+    std::vector<std::int64_t> expected;
     for (std::size_t i = 0; i < ticks.size(); ++i)
         if (ticks[i].second)
-            expected.push_back(std::int32_t(i));
+            expected.push_back(std::int64_t(i));
     const auto ids = [&list] {
-        std::vector<std::int32_t> out;
+        std::vector<std::int64_t> out;
         const ArticleDeletion::Ticked ticked = ArticleDeletion::TickedArticles(list);
         for (std::size_t i = 0; i < ticked.size(); ++i) {
             const ArticleDeletion::TickedArticle t = ticked[i];
