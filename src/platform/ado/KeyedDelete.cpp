@@ -411,9 +411,10 @@ KeyedDeleteTally deleteOnSqlite(sqlite3* db, const QString& table, const QString
 // with their numbers, deletes the rows they name and returns, row by row, the
 // number of the key that named it. It needs no right beyond deleting from
 // the table and reading its columns: no temporary table. The keys go in
-// batches of a few megabytes, each planned with its own size (a handful of
-// keys by the first column's index, many by one pass over the table), so
-// that neither side holds every key at once. Keys whose first value is Null
+// batches of a couple of megabytes, so that neither side holds every key at
+// once; a batch of numbers also names the range its first values span, as
+// they come sorted, so that the server reads no more of the first column's
+// index than that range, however it joins. Keys whose first value is Null
 // go by a statement of their own, since the first column is looked up by
 // equality, which never holds for Null.
 struct PostgresResultClear {
@@ -499,7 +500,7 @@ KeyedDeleteTally deleteOnPostgres(pg_conn* pg, const QString& table, const QStri
         throw postgresStatementError(pg, set.get(), settings);
 
     const int n = keys.Columns();
-    const auto width = std::size_t(n);
+    const bool numbered = keys.ColumnKind(0) == KeyList::Kind::Number;
     QStringList arrays, names;
     for (int c = 0; c < n; ++c) {
         arrays << QStringLiteral("$%1::%2[]").arg(c + 1).arg(keys.ColumnKind(c) == KeyList::Kind::Number
@@ -509,7 +510,8 @@ KeyedDeleteTally deleteOnPostgres(pg_conn* pg, const QString& table, const QStri
     }
     const auto statement = [&](bool nullFirst) {
         QString match = nullFirst ? QStringLiteral("t.%1 IS NULL").arg(columns[0])
-                                  : QStringLiteral("t.%1 = k.k0").arg(columns[0]);
+                        : numbered ? QStringLiteral("t.%1 BETWEEN $%2 AND $%3 AND t.%1 = k.k0").arg(columns[0]).arg(n + 1).arg(n + 2)
+                                   : QStringLiteral("t.%1 = k.k0").arg(columns[0]);
         for (qsizetype c = 1; c < columns.size(); ++c)
             match += QStringLiteral(" AND t.%1 IS NOT DISTINCT FROM k.k%2").arg(columns[c]).arg(c);
         return QStringLiteral("DELETE FROM %1 t USING unnest(%2) WITH ORDINALITY AS k(%3, n) WHERE %4 RETURNING k.n")
@@ -521,26 +523,38 @@ KeyedDeleteTally deleteOnPostgres(pg_conn* pg, const QString& table, const QStri
     for (int c = 0; c < n; ++c)
         values.emplace_back(keys.ColumnKind(c));
     std::vector<std::uint32_t> batch; // entries of distinct, in the order of their numbers
-    std::vector<Oid> types(width);
+    // The arrays, then the least and the greatest first value of a batch of numbers.
+    std::vector<Oid> types;
     for (int c = 0; c < n; ++c)
-        types[std::size_t(c)] = keys.ColumnKind(c) == KeyList::Kind::Number ? kInt8Array : kTextArray;
-    const std::vector<int> formats(width, 1);
+        types.push_back(keys.ColumnKind(c) == KeyList::Kind::Number ? kInt8Array : kTextArray);
+    types.insert(types.end(), {kInt8, kInt8});
+    const std::vector<int> formats(types.size(), 1);
 
-    const auto send = [&](const QString& sql) {
-        std::vector<const char*> data(width);
-        std::vector<int> lengths(width);
-        for (int c = 0; c < n; ++c) {
-            const QByteArray& array = values[std::size_t(c)].finished();
-            data[std::size_t(c)] = array.constData();
-            lengths[std::size_t(c)] = int(array.size());
+    const auto send = [&](const QString& sql, bool nullFirst) {
+        std::vector<const char*> data;
+        std::vector<int> lengths;
+        for (BinaryArray& v : values) {
+            const QByteArray& array = v.finished();
+            data.push_back(array.constData());
+            lengths.push_back(int(array.size()));
+        }
+        std::uint64_t range[2] = {};
+        const int count = nullFirst || !numbered ? n : n + 2;
+        if (count > n) {
+            range[0] = qToBigEndian(std::uint64_t(keys.Number(distinct[batch.front()].key, 0)));
+            range[1] = qToBigEndian(std::uint64_t(keys.Number(distinct[batch.back()].key, 0)));
+            for (const std::uint64_t& bound : range) {
+                data.push_back(reinterpret_cast<const char*>(&bound));
+                lengths.push_back(8);
+            }
         }
         countStatement();
-        const PostgresResult result(PQexecParams(pg, sql.toUtf8().constData(), n, types.data(), data.data(),
+        const PostgresResult result(PQexecParams(pg, sql.toUtf8().constData(), count, types.data(), data.data(),
                                                  lengths.data(), formats.data(), 1));
         if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
             throw postgresStatementError(pg, result.get(), sql);
         // Each row: the number (from 1) of its key in the batch, an int8.
-        for (int r = 0, count = PQntuples(result.get()); r < count; ++r) {
+        for (int r = 0, returned = PQntuples(result.get()); r < returned; ++r) {
             std::uint64_t big = 0;
             if (PQgetlength(result.get(), r, 0) == 8)
                 std::memcpy(&big, PQgetvalue(result.get(), r, 0), 8);
@@ -553,7 +567,7 @@ KeyedDeleteTally deleteOnPostgres(pg_conn* pg, const QString& table, const QStri
         batch.clear();
     };
 
-    constexpr qsizetype kBatchBytes = 8 << 20;
+    constexpr qsizetype kBatchBytes = 2 << 20;
     for (const bool nullFirst : {false, true}) {
         const QString sql = statement(nullFirst);
         qsizetype bytes = 0;
@@ -574,12 +588,12 @@ KeyedDeleteTally deleteOnPostgres(pg_conn* pg, const QString& table, const QStri
             }
             batch.push_back(std::uint32_t(i));
             if (bytes >= kBatchBytes) {
-                send(sql);
+                send(sql, nullFirst);
                 bytes = 0;
             }
         }
         if (!batch.empty())
-            send(sql);
+            send(sql, nullFirst);
     }
     KeyedDeleteTally result;
     for (std::size_t i = 0; i < distinct.size(); ++i)
