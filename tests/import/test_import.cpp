@@ -560,8 +560,8 @@ TEST(ImportPast32Bits, ArticlesAreLinkedToTheirListsWholeNumber)
     const QString path = ws.AddImportFile("listino.txt", PriceList("BIG", 2).Bytes());
     const ImportOutcome out = importer.ImportPriceList("listino.txt", false, double(QFileInfo(path).size()) / 1024.0);
     ASSERT_TRUE(out.Imported()) << out.message.toStdString();
-    EXPECT_EQ(ws.Rows("SELECT IdListino FROM ARTICOLI_TEMP"), std::vector<QVariantList>(2, {4294967301LL}));
     EXPECT_EQ(ws.Scalar("SELECT IdListino FROM ARTICOLI_TEMP_TES").toLongLong(), 4294967301LL);
+    EXPECT_EQ(ws.Scalar("SELECT COUNT(*) FROM ARTICOLI_TEMP WHERE IdListino = 4294967301").toInt(), 2);
 }
 
 // The import tool run as a user runs it: when its commit goes unanswered it

@@ -795,8 +795,8 @@ TEST_P(WholeNumbers, ArticlesAndPriceListsNumberedPast32BitsAreShownAndDeletedAs
     ws.ui().answers = {ui::vbYes};
     w->cmdDelete->click();
     EXPECT_EQ(ws.ui().prompts(), QStringList({kQuestion, kDone}));
-    EXPECT_EQ(ws.Rows("SELECT ID FROM ARTICOLI_TEMP WHERE IdListino = ?", {small}),
-              std::vector<QVariantList>({{7LL}}))
+    EXPECT_EQ(ws.Scalar("SELECT COUNT(*) FROM ARTICOLI_TEMP WHERE IdListino = ?", {small}).toInt(), 1);
+    EXPECT_EQ(ws.Scalar("SELECT ID FROM ARTICOLI_TEMP WHERE IdListino = ?", {small}).toLongLong(), 7)
         << "the ticked twin went, and only it";
 
     select(kSecondList);
