@@ -202,6 +202,38 @@ TEST_P(Deletion, AWholeLongListGoesOnlyWhenEachOfItsArticlesIsAsShown)
     }
 }
 
+// Keys enough for several of PostgreSQL's batches: each key's rows are
+// counted as its own, whichever batch it falls in.
+TEST_P(Deletion, ManyKeysAreEachCountedAsTheirOwn)
+{
+    const auto list = data.AddHeader("ABC");
+    constexpr int kArticles = 40000;
+    ws.Exec(QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                    "INSERT INTO ARTICOLI_TEMP (IdListino, MARCHIO, PRODOTTO, DESCRIZIONE) "
+                    "SELECT %2, 'AB1', 'P' || i, 'Morsetto di derivazione modello ' || i FROM n")
+                .arg(kArticles)
+                .arg(list));
+    ArticleDeletion::Ticked ticked;
+    for (const auto& r : ws.Rows("SELECT IdListino, ID, MARCHIO, PRODOTTO, DESCRIZIONE FROM ARTICOLI_TEMP"))
+        ticked.Add({r[0].toLongLong(), r[1].toLongLong(), 0}, r[2].toString(), r[3].toString(), r[4].toString());
+    ASSERT_EQ(ticked.size(), std::size_t(kArticles));
+
+    ws.Exec("UPDATE ARTICOLI_TEMP SET DESCRIZIONE = 'Altra' WHERE PRODOTTO = 'P21000'");
+    try {
+        ArticleDeletion::Delete(ticked);
+        FAIL() << "a changed article must stop the deletion";
+    } catch (const Failure& e) {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8("1 riga selezionata su 40000 non è stata trovata")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(articlesOf(list), kArticles);
+
+    ws.Exec("UPDATE ARTICOLI_TEMP SET DESCRIZIONE = 'Morsetto di derivazione modello 21000' WHERE PRODOTTO = 'P21000'");
+    EXPECT_EQ(ArticleDeletion::Delete(ticked).articles, kArticles);
+    EXPECT_EQ(articlesOf(list), 0);
+    EXPECT_FALSE(headerExists(list));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Deletion, ::testing::ValuesIn(vqtest::Engines()), vqtest::EngineName);
 
 // ---- which rows are ticked
