@@ -503,7 +503,7 @@ ImportOutcome ExchangeImporter::ImportPriceList(const QString& fileName, bool ca
                 ImportHeaderRecordset->Fields(QStringLiteral("DESCRIZIONE")) = header.description;
                 ImportHeaderRecordset->Fields(QStringLiteral("VERSIONE")) = header.version;
                 ImportHeaderRecordset->Update();
-                idListino = QVariant(ImportHeaderRecordset->Fields(QStringLiteral("IdListino")).Value().toInt());
+                idListino = QVariant(ImportHeaderRecordset->Fields(QStringLiteral("IdListino")).Value().toLongLong());
                 ImportHeaderRecordset->Close();
                 ++outcome.rowsWritten;
                 articles.emplace(connection, QStringLiteral("ARTICOLI_TEMP"), articleColumns());

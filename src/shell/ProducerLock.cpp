@@ -37,7 +37,7 @@ void LockProducers(const ado::ConnectionPtr& connection, const QString& table, Q
     lockSorted(connection, std::move(producers));
 }
 
-void LockProducersOfPriceLists(const ado::ConnectionPtr& connection, std::vector<std::int32_t> idListini)
+void LockProducersOfPriceLists(const ado::ConnectionPtr& connection, std::vector<std::int64_t> idListini)
 {
     // SQLite's write lock already keeps writers apart: no producer to look up.
     if (!connection->IsPostgres())
@@ -49,8 +49,8 @@ void LockProducersOfPriceLists(const ado::ConnectionPtr& connection, std::vector
     std::sort(idListini.begin(), idListini.end());
     idListini.erase(std::unique(idListini.begin(), idListini.end()), idListini.end());
     QVariantList ids;
-    for (const std::int32_t id : idListini)
-        ids << id;
+    for (const std::int64_t id : idListini)
+        ids << qlonglong(id);
     if (ids.isEmpty())
         return;
     QStringList marks;

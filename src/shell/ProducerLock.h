@@ -35,7 +35,7 @@ void LockProducers(const ado::ConnectionPtr& connection, const QString& table, Q
 
 // The same for the price lists' tables and the producers of the given price
 // lists (IdListino values, each as often as it comes).
-void LockProducersOfPriceLists(const ado::ConnectionPtr& connection, std::vector<std::int32_t> idListini);
+void LockProducersOfPriceLists(const ado::ConnectionPtr& connection, std::vector<std::int64_t> idListini);
 
 // A clear's lock: the table, exclusively.
 void LockTableForClearing(const ado::ConnectionPtr& connection, const QString& table);

@@ -581,6 +581,21 @@ TEST_P(Import, ListsLongerThanSixteenBitsLoadWhole)
               QStringLiteral("BIG-%1").arg(n - 1));
 }
 
+// SQLite numbers price lists past 2^31 - 1 once that many were ever loaded:
+// the articles carry their list's number whole.
+TEST(ImportPast32Bits, ArticlesAreLinkedToTheirListsWholeNumber)
+{
+    Workspace ws(Engine::Sqlite);
+    ws.Exec("INSERT INTO sqlite_sequence (name, seq) VALUES ('ARTICOLI_TEMP_TES', 4294967300)");
+    FakeImportWindow window;
+    ExchangeImporter importer(window, window, window);
+    const QString path = ws.AddImportFile("listino.txt", PriceList("BIG", 2).Bytes());
+    const ImportOutcome out = importer.ImportPriceList("listino.txt", false, double(QFileInfo(path).size()) / 1024.0);
+    ASSERT_TRUE(out.Imported()) << out.message.toStdString();
+    EXPECT_EQ(ws.Scalar("SELECT IdListino FROM ARTICOLI_TEMP_TES").toLongLong(), 4294967301LL);
+    EXPECT_EQ(ws.Scalar("SELECT COUNT(*) FROM ARTICOLI_TEMP WHERE IdListino = 4294967301").toInt(), 2);
+}
+
 // The import tool run as a user runs it: when its commit goes unanswered it
 // says so and exits with a status of its own, not that of a file left out.
 TEST_P(Import, TheToolExitsWithItsOwnStatusWhenItsCommitWentUnanswered)

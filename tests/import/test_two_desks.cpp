@@ -292,7 +292,7 @@ TEST_P(TwoDesks, ArticleDeletionAndOverwriteOfTheSameList)
     std::vector<ArticleDeletion::TickedArticle> ticked;
     for (const QVariantList& r : ws.Rows("SELECT IdListino, ID, MARCHIO, PRODOTTO, DESCRIZIONE FROM ARTICOLI_TEMP "
                                          "ORDER BY ID LIMIT 2"))
-        ticked.push_back({ArticleKey{r[0].toInt(), r[1].toInt(), 0}, r[2].toString(), r[3].toString(), r[4].toString()});
+        ticked.push_back({ArticleKey{r[0].toLongLong(), r[1].toLongLong(), 0}, r[2].toString(), r[3].toString(), r[4].toString()});
 
     {
         SCOPED_TRACE("the other desk overwrites while this one deletes: the new list stays whole");

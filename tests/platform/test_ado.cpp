@@ -1,5 +1,6 @@
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/Error.h"
+#include "platform/ado/KeyedDelete.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/SqliteLockWait.h"
 #include "platform/ado/Transaction.h"
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -421,6 +423,35 @@ TEST_P(Ado, AResultCutByABrokenConnectionIsAnError)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Ado, ::testing::ValuesIn(Engines()), EngineName);
+
+// Whole numbers are kept whole, however far apart, and keys come distinct in
+// the order of their values: a Null first, equal keys counted once each.
+TEST(KeyList, WholeNumbersAreKeptWholeAndDistinctInTheirOrder)
+{
+    constexpr qint64 kLeast = std::numeric_limits<qint64>::min();
+    constexpr qint64 kMost = std::numeric_limits<qint64>::max();
+    const std::vector<QVariant> given = {4294967303LL, 7LL, QVariant(), kMost, -1LL, 2147483648LL,
+                                         7LL, kLeast, 4294967303LL, 2147483647LL, -4294967289LL};
+    ado::KeyList keys({ado::KeyList::Kind::Number, ado::KeyList::Kind::Number});
+    for (const QVariant& v : given) {
+        keys.Add(v);
+        keys.Add(v.isNull() ? QVariant(0LL) : QVariant(v.toLongLong() / -2)); // a second column, wide too
+        keys.EndKey();
+    }
+    for (std::size_t k = 0; k < given.size(); ++k) {
+        EXPECT_EQ(keys.Value(k, 0), given[k]) << k;
+        if (!given[k].isNull())
+            EXPECT_EQ(keys.Number(k, 1), given[k].toLongLong() / -2) << k;
+    }
+    QStringList distinct;
+    for (const ado::KeyList::Distinct& d : keys.DistinctKeys())
+        distinct << QStringLiteral("%1x%2").arg(keys.IsNull(d.key, 0) ? QStringLiteral("Null")
+                                                                        : QString::number(keys.Number(d.key, 0)))
+                        .arg(d.times);
+    EXPECT_EQ(distinct, QStringList({"Nullx1", QString::number(kLeast) + "x1", "-4294967289x1", "-1x1", "7x2",
+                                     "2147483647x1", "2147483648x1", "4294967303x2", QString::number(kMost) + "x1"}))
+        << distinct.join(' ').toStdString();
+}
 
 TEST(AdoOpen, MissingSqliteFileIsAnErrorNotANewDatabase)
 {

@@ -190,6 +190,48 @@ QVariant Workspace::Scalar(const QString& sql, const QVariantList& params)
     return rows.empty() || rows.front().isEmpty() ? QVariant() : rows.front().front();
 }
 
+DeskUser::DeskUser(Workspace& ws)
+    : ws_(ws)
+    , owner_(qgetenv("PGUSER"))
+{
+    if (ws.engine() != Engine::Postgres || ws.pgName().isEmpty())
+        return;
+    role_ = ws.pgName() + QStringLiteral("_desk");
+    ws.Exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role_));
+    ws.Exec(QStringLiteral("REVOKE TEMPORARY ON DATABASE %1 FROM PUBLIC").arg(ws.pgName()));
+    ws.Exec(QStringLiteral("GRANT SELECT, INSERT, DELETE ON ARTICOLI_TEMP_TES, ARTICOLI_TEMP, FAM_SCONTI, "
+                           "FAM_STATISTICHE TO %1").arg(role_));
+    ws.Exec(QStringLiteral("GRANT SELECT ON PRODUTTORI, QProduttori2 TO %1").arg(role_));
+}
+
+DeskUser::~DeskUser()
+{
+    if (role_.isEmpty())
+        return;
+    AsOwner();
+    ws_.Exec(QStringLiteral("DROP OWNED BY %1").arg(role_));
+    ws_.Exec(QStringLiteral("DROP ROLE %1").arg(role_));
+}
+
+void DeskUser::AsDesk()
+{
+    if (role_.isEmpty())
+        return;
+    ado::closeAllPooledConnections();
+    qputenv("PGUSER", role_.toUtf8());
+}
+
+void DeskUser::AsOwner()
+{
+    if (role_.isEmpty())
+        return;
+    ado::closeAllPooledConnections();
+    if (owner_.isNull())
+        qunsetenv("PGUSER");
+    else
+        qputenv("PGUSER", owner_);
+}
+
 int Workspace::Count(const QString& table)
 {
     return Scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();

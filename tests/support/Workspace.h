@@ -75,6 +75,8 @@ public:
 
     QString connectionSetting() const;
     QString dbFileName() const { return dbFileName_; }
+    // The PostgreSQL database's name; empty on SQLite.
+    QString pgName() const { return pgName_; }
 
 private:
     ado::ConnectionPtr connection();
@@ -84,6 +86,29 @@ private:
     std::unique_ptr<ui::FakeServicesScope> fake_;
     QString dbFileName_;
     QString pgName_;
+};
+
+// A desk user as a careful administrator makes one, on PostgreSQL: a role
+// with the rights db/README.md names on the program's tables and nothing
+// more, on a database where TEMPORARY is revoked from PUBLIC. While it lives
+// the program connects as that role (libpq's PGUSER); the workspace's own
+// statements still run as the server's owner. Nothing on SQLite.
+class DeskUser
+{
+public:
+    explicit DeskUser(Workspace& ws);
+    ~DeskUser();
+    DeskUser(const DeskUser&) = delete;
+    DeskUser& operator=(const DeskUser&) = delete;
+
+    // What follows connects as the desk user, or as the owner again.
+    void AsDesk();
+    void AsOwner();
+
+private:
+    Workspace& ws_;
+    QString role_;
+    QByteArray owner_;
 };
 
 } // namespace vqtest

@@ -139,7 +139,7 @@ ArticleDeletion::Outcome ArticleDeletion::Delete(const Ticked& ticked)
     const ado::ConnectionPtr connection = DbConnection;
     Outcome outcome;
     ado::Transaction transaction(connection);
-    std::vector<std::int32_t> priceLists;
+    std::vector<std::int64_t> priceLists;
     priceLists.reserve(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i)
         priceLists.push_back(keys.Number(i, 1));

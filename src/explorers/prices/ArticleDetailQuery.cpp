@@ -35,13 +35,13 @@ const QString kSql = QStringLiteral(
 
 } // namespace
 
-std::optional<ArticleDetail> ArticleDetailQuery::Find(std::int32_t idListino, std::int32_t id)
+std::optional<ArticleDetail> ArticleDetailQuery::Find(std::int64_t idListino, std::int64_t id)
 {
     OpenConnection(DbLocation());
     ado::Recordset rs;
     rs.ActiveConnection = DbConnection;
     rs.Source = kSql;
-    rs.Parameters = {idListino, id};
+    rs.Parameters = {qlonglong(idListino), qlonglong(id)};
     rs.CursorType = ado::adOpenStatic;
     rs.LockType = ado::adLockPessimistic;
     rs.Open();

@@ -13,5 +13,5 @@ class ArticleDetailQuery
 {
 public:
     // Nothing when no such article exists (any more).
-    static std::optional<ArticleDetail> Find(std::int32_t idListino, std::int32_t id);
+    static std::optional<ArticleDetail> Find(std::int64_t idListino, std::int64_t id);
 };

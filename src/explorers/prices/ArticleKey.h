@@ -26,8 +26,9 @@ struct ArticleKey {
         NullDescrizione = 4,
     };
 
-    std::int32_t IdListino = 0;
-    std::int32_t ID = 0;
+    // Whole: SQLite numbers price lists and articles past 2^31 - 1.
+    std::int64_t IdListino = 0;
+    std::int64_t ID = 0;
     std::uint8_t nullColumns = 0; // NullColumn bits
 
     // The list columns that show the guarded values.

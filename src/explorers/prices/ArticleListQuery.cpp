@@ -44,8 +44,8 @@ ArticleKey ArticleListQuery::KeyOfFields(const ado::FieldView* fields, int count
         return f.toVariant().toLongLong();
     };
     ArticleKey key;
-    key.IdListino = std::int32_t(number(0));
-    key.ID = std::int32_t(number(1));
+    key.IdListino = number(0);
+    key.ID = number(1);
     key.nullColumns = std::uint8_t(number(2));
     return key;
 }

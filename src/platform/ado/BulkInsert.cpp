@@ -188,7 +188,11 @@ void BulkInsert::Flush()
         send(pendingRows_);
 }
 
-void AppendCopyText(QByteArray& out, QByteArrayView utf8)
+namespace {
+
+// Appends a text in COPY's text format: backslash, tab and line ends
+// escaped (a Null is written \N by the caller).
+void appendCopyText(QByteArray& out, QByteArrayView utf8)
 {
     // The plain stretches between the characters to escape go in whole.
     qsizetype plain = 0;
@@ -203,8 +207,6 @@ void AppendCopyText(QByteArray& out, QByteArrayView utf8)
     }
     out.append(utf8.data() + plain, utf8.size() - plain);
 }
-
-namespace {
 
 QString postgresError(PGresult* result, pg_conn* connection)
 {
@@ -241,7 +243,7 @@ void BulkInsert::appendCopyRow()
             copyData_ += v.toBool() ? "true" : "false";
             break;
         default:
-            AppendCopyText(copyData_, v.toString().toUtf8());
+            appendCopyText(copyData_, v.toString().toUtf8());
         }
     }
     copyData_ += '\n';

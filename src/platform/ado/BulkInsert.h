@@ -73,8 +73,4 @@ private:
     std::vector<qint64> copyTags_;
 };
 
-// Appends a text in COPY's text format: backslash, tab and line ends
-// escaped (a Null is written \N by the caller).
-void AppendCopyText(QByteArray& out, QByteArrayView utf8);
-
 } // namespace ado

@@ -1,18 +1,18 @@
 #include "platform/ado/KeyedDelete.h"
 
 #include "platform/Counted.h"
-#include "platform/ado/BulkInsert.h"
 #include "platform/ado/Error.h"
 #include "platform/ado/PostgresReader.h"
 #include "platform/ado/SqliteLockWait.h"
 
 #include <QSqlDriver>
+#include <QtEndian>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <charconv>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -37,15 +37,17 @@ void KeyList::reserveText(int column, qsizetype bytes)
     texts_[std::size_t(column)].reserve(bytes);
 }
 
-void KeyList::AddNumber(std::int32_t value)
+void KeyList::AddNumber(std::int64_t value)
 {
+    if (value != std::int32_t(value))
+        wide_.push_back({std::size_t(cells_.size()), std::int32_t(value >> 32)});
     cells_.append(std::uint32_t(value));
     nulls_.push_back(false);
 }
 
 void KeyList::AddText(QAnyStringView text)
 {
-    QByteArray& bytes = texts_[std::size_t(cells_.size() % qsizetype(kinds_.size()))];
+    QByteArray& bytes = texts_[std::size_t(nextColumn())];
     // Most texts are plain ASCII: their bytes go in as they are.
     const qsizetype at = bytes.size();
     bytes.resize(at + text.size());
@@ -69,34 +71,41 @@ void KeyList::AddText(QAnyStringView text)
 
 void KeyList::AddNull()
 {
-    const std::size_t column = std::size_t(cells_.size() % qsizetype(kinds_.size()));
+    const std::size_t column = std::size_t(nextColumn());
     cells_.append(kinds_[column] == Kind::Text ? std::uint32_t(texts_[column].size()) : 0u);
     nulls_.push_back(true);
 }
 
 void KeyList::Add(const QVariant& value)
 {
-    const std::size_t column = std::size_t(cells_.size() % qsizetype(kinds_.size()));
     if (value.isNull())
         AddNull();
-    else if (kinds_[column] == Kind::Number)
-        AddNumber(value.toInt());
+    else if (kinds_[std::size_t(nextColumn())] == Kind::Number)
+        AddNumber(value.toLongLong());
     else
         AddText(value.toString());
 }
 
 void KeyList::EndKey()
 {
-    if (std::size_t(cells_.size()) != (count_ + 1) * kinds_.size())
+    if (nulls_.size() != (count_ + 1) * kinds_.size())
         throw Error(QStringLiteral("Chiave con %1 invece di %2.")
-                        .arg(Counted(qint64(std::size_t(cells_.size()) - count_ * kinds_.size()), "valore", "valori"))
+                        .arg(Counted(qint64(nulls_.size() - count_ * kinds_.size()), "valore", "valori"))
                         .arg(kinds_.size()));
     ++count_;
 }
 
-std::int32_t KeyList::Number(std::size_t key, int column) const
+std::int64_t KeyList::Number(std::size_t key, int column) const
 {
-    return std::int32_t(cells_[qsizetype(cell(key, column))]);
+    const std::size_t at = cell(key, column);
+    const std::uint32_t low = cells_[qsizetype(at)];
+    if (!wide_.empty()) {
+        const auto it = std::lower_bound(wide_.begin(), wide_.end(), at,
+                                         [](const Wide& w, std::size_t c) { return w.cell < c; });
+        if (it != wide_.end() && it->cell == at)
+            return std::int64_t((std::uint64_t(std::uint32_t(it->high)) << 32) | low);
+    }
+    return std::int32_t(low);
 }
 
 QByteArrayView KeyList::Text(std::size_t key, int column) const
@@ -111,7 +120,7 @@ QVariant KeyList::Value(std::size_t key, int column) const
     if (IsNull(key, column))
         return {};
     if (ColumnKind(column) == Kind::Number)
-        return Number(key, column);
+        return qlonglong(Number(key, column));
     return QString::fromUtf8(Text(key, column));
 }
 
@@ -124,7 +133,7 @@ int KeyList::compare(std::size_t a, std::size_t b) const
         if (nullA)
             continue;
         if (ColumnKind(c) == Kind::Number) {
-            const std::int32_t x = Number(a, c), y = Number(b, c);
+            const std::int64_t x = Number(a, c), y = Number(b, c);
             if (x != y)
                 return x < y ? -1 : 1;
         } else {
@@ -136,27 +145,44 @@ int KeyList::compare(std::size_t a, std::size_t b) const
     return 0;
 }
 
-std::uint32_t KeyList::prefix(std::size_t key) const
-{
-    // Orders as the first value does, where two prefixes differ; keys with
-    // equal prefixes are ordered by all of their values.
-    if (IsNull(key, 0))
-        return 0;
-    if (ColumnKind(0) == Kind::Number)
-        return std::uint32_t(Number(key, 0)) ^ 0x80000000u;
-    const QByteArrayView text = Text(key, 0);
-    std::uint32_t p = 0;
-    for (qsizetype i = 0; i < 4; ++i)
-        p = (p << 8) | (i < text.size() ? std::uint8_t(text[i]) : 0u);
-    return p;
-}
-
 std::vector<KeyList::Distinct> KeyList::DistinctKeys() const
 {
-    // Sorted first by the prefix of the first value, in the entries' own
-    // fields (times holds the prefix until the keys are counted), so that a
-    // million keys sort without reading their values and take no more room
-    // than their entries.
+    // A 32-bit prefix of each key that never orders two keys against their
+    // values: a number's distance from the least one, shifted right as far
+    // as the numbers' range needs to fit (so article numbers, however large,
+    // stay apart when they lie within four thousand million of each other);
+    // a text's first four bytes. Keys with equal prefixes are ordered by all
+    // of their values.
+    std::int64_t least = 0;
+    int shift = 0;
+    if (count_ > 0 && ColumnKind(0) == Kind::Number) {
+        bool any = false;
+        std::int64_t most = 0;
+        for (std::size_t k = 0; k < count_; ++k) {
+            if (IsNull(k, 0))
+                continue;
+            const std::int64_t v = Number(k, 0);
+            least = any ? std::min(least, v) : v;
+            most = any ? std::max(most, v) : v;
+            any = true;
+        }
+        for (std::uint64_t range = std::uint64_t(most) - std::uint64_t(least); (range >> shift) > 0xFFFFFFFFu;)
+            ++shift;
+    }
+    const auto prefix = [&](std::size_t key) -> std::uint32_t {
+        if (IsNull(key, 0))
+            return 0;
+        if (ColumnKind(0) == Kind::Number)
+            return std::uint32_t((std::uint64_t(Number(key, 0)) - std::uint64_t(least)) >> shift);
+        const QByteArrayView text = Text(key, 0);
+        std::uint32_t p = 0;
+        for (qsizetype i = 0; i < 4; ++i)
+            p = (p << 8) | (i < text.size() ? std::uint8_t(text[i]) : 0u);
+        return p;
+    };
+    // Sorted first by the prefix, in the entries' own fields (times holds
+    // the prefix until the keys are counted), so that a million keys sort
+    // without reading their values and take no more room than their entries.
     std::vector<Distinct> entries(count_);
     for (std::size_t k = 0; k < count_; ++k)
         entries[k] = {std::uint32_t(k), prefix(k)};
@@ -269,7 +295,7 @@ std::vector<bool> deleteWholeGroupsOnSqlite(sqlite3* db, const QString& table, c
     std::vector<bool> done(distinct.size(), false);
     // Smaller groups cost little key by key.
     constexpr std::size_t kWholeGroupFrom = 1000;
-    std::map<std::int32_t, std::vector<std::uint32_t>> groups; // value -> entries of distinct
+    std::map<std::int64_t, std::vector<std::uint32_t>> groups; // value -> entries of distinct
     for (std::size_t i = 0; i < distinct.size(); ++i) {
         const std::size_t k = distinct[i].key;
         if (distinct[i].times == 1 && !keys.IsNull(k, groupColumn) && !keys.IsNull(k, 0))
@@ -380,160 +406,198 @@ KeyedDeleteTally deleteOnSqlite(sqlite3* db, const QString& table, const QString
     return result;
 }
 
-// PostgreSQL: the distinct keys go to a temporary table by COPY, each with its
-// number; one statement per kind of first value deletes the rows the keys
-// name and sends back, by COPY, the number of the key of each row deleted.
-// The server plans once, a join the size of the deletion, however many keys
-// there are.
-class PostgresSession
+// PostgreSQL: the distinct keys go bound, one array of values a column (in
+// binary, so that no value needs quoting), to a statement that unnests them
+// with their numbers, deletes the rows they name and returns, row by row, the
+// number of the key that named it. It needs no right beyond deleting from
+// the table and reading its columns: no temporary table. The keys go in
+// batches of a couple of megabytes, so that neither side holds every key at
+// once; a batch of numbers also names the range its first values span, as
+// they come sorted, so that the server reads no more of the first column's
+// index than that range, however it joins. Keys whose first value is Null
+// go by a statement of their own, since the first column is looked up by
+// equality, which never holds for Null.
+struct PostgresResultClear {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using PostgresResult = std::unique_ptr<PGresult, PostgresResultClear>;
+
+constexpr Oid kInt8Array = 1016;
+constexpr Oid kTextArray = 1009;
+constexpr Oid kInt8 = 20;
+constexpr Oid kText = 25;
+
+void appendInt32(QByteArray& out, std::int32_t v)
+{
+    const std::uint32_t big = qToBigEndian(std::uint32_t(v));
+    out.append(reinterpret_cast<const char*>(&big), 4);
+}
+
+// One column's values as a one-dimensional array in PostgreSQL's binary form.
+class BinaryArray
 {
 public:
-    explicit PostgresSession(pg_conn* connection)
-        : connection_(connection)
+    explicit BinaryArray(KeyList::Kind kind)
+        : element_(kind == KeyList::Kind::Number ? kInt8 : kText)
     {
+        clear();
     }
-    ~PostgresSession()
+    void clear()
     {
-        // A copy left halfway by a failure ends before the transaction is undone.
-        if (PQtransactionStatus(connection_) == PQTRANS_ACTIVE) {
-            PQputCopyEnd(connection_, "eliminazione interrotta");
-            while (PGresult* r = PQgetResult(connection_))
-                PQclear(r);
-        }
+        bytes_.clear();
+        bytes_.append(kHeader, '\0'); // written when the array is sent
+        count_ = 0;
+        nulls_ = false;
     }
-    PostgresSession(const PostgresSession&) = delete;
-    PostgresSession& operator=(const PostgresSession&) = delete;
-
-    // Runs a statement; a COPY is then left to send or receive its data.
-    void run(const QString& sql)
+    void appendNull()
     {
-        countStatement();
-        const Result result(PQexec(connection_, sql.toUtf8().constData()));
-        const ExecStatusType status = PQresultStatus(result.get());
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_COPY_IN
-            && status != PGRES_COPY_OUT)
-            throw postgresStatementError(connection_, result.get(), sql);
+        appendInt32(bytes_, -1);
+        nulls_ = true;
+        ++count_;
     }
-    void send(QByteArray& data, const QString& sql)
+    void appendNumber(std::int64_t v)
     {
-        if (PQputCopyData(connection_, data.constData(), int(data.size())) != 1)
-            throw postgresStatementError(connection_, nullptr, sql);
-        data.clear();
+        appendInt32(bytes_, 8);
+        const std::uint64_t big = qToBigEndian(std::uint64_t(v));
+        bytes_.append(reinterpret_cast<const char*>(&big), 8);
+        ++count_;
     }
-    void endCopyIn(const QString& sql)
+    void appendText(QByteArrayView text)
     {
-        if (PQputCopyEnd(connection_, nullptr) != 1)
-            throw postgresStatementError(connection_, nullptr, sql);
-        finish(sql);
+        appendInt32(bytes_, std::int32_t(text.size()));
+        bytes_.append(text.data(), text.size());
+        ++count_;
     }
-    // Each line the server copies out, until its end.
-    template <typename F> void receive(const QString& sql, F&& line)
+    qsizetype size() const { return bytes_.size(); }
+    // The whole array: dimensions, whether any element is Null, the
+    // elements' type, then the one dimension's length and lower bound.
+    const QByteArray& finished()
     {
-        char* buffer = nullptr;
-        int length;
-        while ((length = PQgetCopyData(connection_, &buffer, 0)) > 0) {
-            line(buffer, length);
-            PQfreemem(buffer);
-        }
-        if (length == -2)
-            throw postgresStatementError(connection_, nullptr, sql);
-        finish(sql);
+        QByteArray header;
+        for (const std::int32_t v : {1, nulls_ ? 1 : 0, std::int32_t(element_), count_, 1})
+            appendInt32(header, v);
+        bytes_.replace(0, kHeader, header);
+        return bytes_;
     }
 
 private:
-    struct Clear {
-        void operator()(PGresult* r) const { PQclear(r); }
-    };
-    using Result = std::unique_ptr<PGresult, Clear>;
-
-    // The statement's own end: its error, if it failed.
-    void finish(const QString& sql)
-    {
-        Result failed;
-        while (PGresult* r = PQgetResult(connection_)) {
-            if (PQresultStatus(r) != PGRES_COMMAND_OK && !failed)
-                failed.reset(r);
-            else
-                PQclear(r);
-        }
-        if (failed)
-            throw postgresStatementError(connection_, failed.get(), sql);
-    }
-
-    pg_conn* connection_;
+    static constexpr qsizetype kHeader = 20;
+    Oid element_;
+    QByteArray bytes_;
+    std::int32_t count_ = 0;
+    bool nulls_ = false;
 };
-
-void appendNumber(QByteArray& out, qint64 n)
-{
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    out.append(digits, end - digits);
-}
 
 KeyedDeleteTally deleteOnPostgres(pg_conn* pg, const QString& table, const QStringList& columns, const KeyList& keys,
                                   const std::vector<Distinct>& distinct)
 {
-    PostgresSession session(pg);
-    const QString keysTable = QStringLiteral("vq_deleted_keys");
-    QStringList definition;
-    for (int c = 0; c < keys.Columns(); ++c)
-        definition << QStringLiteral("k%1 %2").arg(c).arg(keys.ColumnKind(c) == KeyList::Kind::Number
-                                                              ? QStringLiteral("integer")
-                                                              : QStringLiteral("text"));
-    // A deletion of many rows joins them in memory rather than in batches on
-    // disk, and is not worth compiling.
-    session.run(QStringLiteral("SET LOCAL work_mem = '256MB'; SET LOCAL jit = off; "
-                               "CREATE TEMPORARY TABLE %1 (%2, n integer NOT NULL) ON COMMIT DROP")
-                    .arg(keysTable, definition.join(QStringLiteral(", "))));
-    const QString copyIn = QStringLiteral("COPY %1 FROM STDIN").arg(keysTable);
-    session.run(copyIn);
-    QByteArray data;
-    constexpr qsizetype kChunk = 1 << 20;
-    data.reserve(kChunk + 4096);
-    bool nullFirst = false;
-    for (std::size_t n = 0; n < distinct.size(); ++n) {
-        const std::size_t k = distinct[n].key;
-        nullFirst = nullFirst || keys.IsNull(k, 0);
-        for (int c = 0; c < keys.Columns(); ++c) {
-            if (keys.IsNull(k, c))
-                data += "\\N";
-            else if (keys.ColumnKind(c) == KeyList::Kind::Number)
-                appendNumber(data, keys.Number(k, c));
-            else
-                AppendCopyText(data, keys.Text(k, c));
-            data += '\t';
-        }
-        appendNumber(data, qint64(n));
-        data += '\n';
-        if (data.size() >= kChunk)
-            session.send(data, copyIn);
-    }
-    if (!data.isEmpty())
-        session.send(data, copyIn);
-    session.endCopyIn(copyIn);
+    // A batch's keys are joined in memory, and a deletion is not worth
+    // compiling; both are the session's own settings, for this transaction.
+    const QString settings = QStringLiteral("SET LOCAL work_mem = '64MB'; SET LOCAL jit = off");
+    countStatement();
+    const PostgresResult set(PQexec(pg, settings.toUtf8().constData()));
+    if (PQresultStatus(set.get()) != PGRES_COMMAND_OK)
+        throw postgresStatementError(pg, set.get(), settings);
 
-    std::vector<std::uint32_t> rows(distinct.size(), 0);
-    for (const bool nullGroup : {false, true}) {
-        if (nullGroup && !nullFirst)
-            break;
-        QString match = nullGroup ? QStringLiteral("t.%1 IS NULL AND k.k0 IS NULL").arg(columns[0])
-                                  : QStringLiteral("t.%1 = k.k0").arg(columns[0]);
+    const int n = keys.Columns();
+    const bool numbered = keys.ColumnKind(0) == KeyList::Kind::Number;
+    QStringList arrays, names;
+    for (int c = 0; c < n; ++c) {
+        arrays << QStringLiteral("$%1::%2[]").arg(c + 1).arg(keys.ColumnKind(c) == KeyList::Kind::Number
+                                                                 ? QStringLiteral("int8")
+                                                                 : QStringLiteral("text"));
+        names << QStringLiteral("k%1").arg(c);
+    }
+    const auto statement = [&](bool nullFirst) {
+        QString match = nullFirst ? QStringLiteral("t.%1 IS NULL").arg(columns[0])
+                        : numbered ? QStringLiteral("t.%1 BETWEEN $%2 AND $%3 AND t.%1 = k.k0").arg(columns[0]).arg(n + 1).arg(n + 2)
+                                   : QStringLiteral("t.%1 = k.k0").arg(columns[0]);
         for (qsizetype c = 1; c < columns.size(); ++c)
             match += QStringLiteral(" AND t.%1 IS NOT DISTINCT FROM k.k%2").arg(columns[c]).arg(c);
-        const QString sql =
-            QStringLiteral("COPY (DELETE FROM %1 t USING %2 k WHERE %3 RETURNING k.n) TO STDOUT").arg(table, keysTable, match);
-        session.run(sql);
-        session.receive(sql, [&rows](const char* line, int length) {
-            std::uint32_t n = 0;
-            std::from_chars(line, line + length, n);
-            if (n < rows.size())
-                ++rows[n];
-        });
+        return QStringLiteral("DELETE FROM %1 t USING unnest(%2) WITH ORDINALITY AS k(%3, n) WHERE %4 RETURNING k.n")
+            .arg(table, arrays.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")), match);
+    };
+
+    std::vector<std::uint32_t> rows(distinct.size(), 0);
+    std::vector<BinaryArray> values;
+    for (int c = 0; c < n; ++c)
+        values.emplace_back(keys.ColumnKind(c));
+    std::vector<std::uint32_t> batch; // entries of distinct, in the order of their numbers
+    // The arrays, then the least and the greatest first value of a batch of numbers.
+    std::vector<Oid> types;
+    for (int c = 0; c < n; ++c)
+        types.push_back(keys.ColumnKind(c) == KeyList::Kind::Number ? kInt8Array : kTextArray);
+    types.insert(types.end(), {kInt8, kInt8});
+    const std::vector<int> formats(types.size(), 1);
+
+    const auto send = [&](const QString& sql, bool nullFirst) {
+        std::vector<const char*> data;
+        std::vector<int> lengths;
+        for (BinaryArray& v : values) {
+            const QByteArray& array = v.finished();
+            data.push_back(array.constData());
+            lengths.push_back(int(array.size()));
+        }
+        std::uint64_t range[2] = {};
+        const int count = nullFirst || !numbered ? n : n + 2;
+        if (count > n) {
+            range[0] = qToBigEndian(std::uint64_t(keys.Number(distinct[batch.front()].key, 0)));
+            range[1] = qToBigEndian(std::uint64_t(keys.Number(distinct[batch.back()].key, 0)));
+            for (const std::uint64_t& bound : range) {
+                data.push_back(reinterpret_cast<const char*>(&bound));
+                lengths.push_back(8);
+            }
+        }
+        countStatement();
+        const PostgresResult result(PQexecParams(pg, sql.toUtf8().constData(), count, types.data(), data.data(),
+                                                 lengths.data(), formats.data(), 1));
+        if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+            throw postgresStatementError(pg, result.get(), sql);
+        // Each row: the number (from 1) of its key in the batch, an int8.
+        for (int r = 0, returned = PQntuples(result.get()); r < returned; ++r) {
+            std::uint64_t big = 0;
+            if (PQgetlength(result.get(), r, 0) == 8)
+                std::memcpy(&big, PQgetvalue(result.get(), r, 0), 8);
+            const std::uint64_t number = qFromBigEndian(big);
+            if (number >= 1 && number <= batch.size())
+                ++rows[batch[std::size_t(number - 1)]];
+        }
+        for (BinaryArray& v : values)
+            v.clear();
+        batch.clear();
+    };
+
+    constexpr qsizetype kBatchBytes = 2 << 20;
+    for (const bool nullFirst : {false, true}) {
+        const QString sql = statement(nullFirst);
+        qsizetype bytes = 0;
+        for (std::size_t i = 0; i < distinct.size(); ++i) {
+            const std::size_t k = distinct[i].key;
+            if (keys.IsNull(k, 0) != nullFirst)
+                continue;
+            for (int c = 0; c < n; ++c) {
+                BinaryArray& v = values[std::size_t(c)];
+                const qsizetype before = v.size();
+                if (keys.IsNull(k, c))
+                    v.appendNull();
+                else if (keys.ColumnKind(c) == KeyList::Kind::Number)
+                    v.appendNumber(keys.Number(k, c));
+                else
+                    v.appendText(keys.Text(k, c));
+                bytes += v.size() - before;
+            }
+            batch.push_back(std::uint32_t(i));
+            if (bytes >= kBatchBytes) {
+                send(sql, nullFirst);
+                bytes = 0;
+            }
+        }
+        if (!batch.empty())
+            send(sql, nullFirst);
     }
-    session.run(QStringLiteral("DROP TABLE %1").arg(keysTable));
     KeyedDeleteTally result;
-    for (std::size_t n = 0; n < distinct.size(); ++n)
-        tally(result, rows[n], distinct[n].times);
+    for (std::size_t i = 0; i < distinct.size(); ++i)
+        tally(result, rows[i], distinct[i].times);
     return result;
 }
 

@@ -15,8 +15,8 @@
 
 namespace ado {
 
-// Keys of rows, kept compactly: one whole number or one text (held as
-// UTF-8) per column, any value possibly Null. A million keys of a few short
+// Keys of rows, kept compactly: one whole number (64 bits) or one text (held
+// as UTF-8) per column, any value possibly Null. A million keys of a few short
 // texts take about their texts' bytes and four bytes a value, where a list of
 // variants per key would take several times that.
 class KeyList
@@ -36,7 +36,7 @@ public:
     void reserveText(int column, qsizetype bytes);
 
     // The values of the next key, in the order of the columns; EndKey closes it.
-    void AddNumber(std::int32_t value);
+    void AddNumber(std::int64_t value);
     void AddText(QAnyStringView text); // an empty text stays a text, never Null
     void AddNull();
     // Null for a null variant, otherwise the value as the column's kind.
@@ -44,7 +44,7 @@ public:
     void EndKey();
 
     bool IsNull(std::size_t key, int column) const { return nulls_[key * kinds_.size() + std::size_t(column)]; }
-    std::int32_t Number(std::size_t key, int column) const;
+    std::int64_t Number(std::size_t key, int column) const;
     QByteArrayView Text(std::size_t key, int column) const;
     // Null, or the value as a number or a text.
     QVariant Value(std::size_t key, int column) const;
@@ -60,14 +60,23 @@ public:
 
 private:
     int compare(std::size_t a, std::size_t b) const;
-    std::uint32_t prefix(std::size_t key) const;
+    // The column of the value added next.
+    int nextColumn() const { return int(nulls_.size() % kinds_.size()); }
     std::size_t cell(std::size_t key, int column) const { return key * kinds_.size() + std::size_t(column); }
 
     std::vector<Kind> kinds_;
     std::size_t count_ = 0;
-    // A number, or where the text ends in its column's bytes (it starts where
-    // the key before's ends); QList and QByteArray grow in place.
+    // A number's low 32 bits, or where the text ends in its column's bytes
+    // (it starts where the key before's ends); QList and QByteArray grow in
+    // place.
     QList<std::uint32_t> cells_;
+    // The high halves of the numbers that do not fit in 32 bits (SQLite's
+    // numbers past 2^31 - 1, seldom met), by their cells, in their order.
+    struct Wide {
+        std::size_t cell;
+        std::int32_t high;
+    };
+    std::vector<Wide> wide_;
     std::vector<bool> nulls_;
     std::vector<QByteArray> texts_; // per column
 };
@@ -93,9 +102,11 @@ struct KeyedDeleteTally {
 // rows. Throws ado::Error when a statement fails.
 //
 // The engines' own interfaces do the work: on SQLite one prepared statement
-// stepped per key; on PostgreSQL the keys go to a temporary table by COPY and
-// one statement deletes and counts, so that the server plans once however
-// many keys there are.
+// stepped per key; on PostgreSQL the keys go bound as arrays, one a column,
+// to a statement that unnests them, deletes and returns the number of the
+// key of each row deleted, so that the server plans once a batch of many
+// thousand keys. Neither needs a right beyond deleting from and reading the
+// table: no temporary table, no other object.
 //
 // groupColumn, when given, is an indexed whole-number column by which rows
 // come in groups (an article's price list): on SQLite a large group whose

@@ -432,6 +432,29 @@ TEST_P(FamilyWindow, AwkwardKeysDeleteExactlyTheirOwnFamilies)
     }
 }
 
+// A desk user with rights on the program's tables only, on a server that
+// grants no one temporary tables, deletes families, a Null code among them.
+TEST_P(FamilyWindow, ADeskUserWithRightsOnTheTablesOnlyDeletes)
+{
+    DeskUser desk(ws);
+    const QVariant null;
+    const std::vector<std::pair<QVariantList, bool>> rows = {
+        {{"AAA", "F1"}, true}, {{"AAA", null}, true}, {{"", "F2"}, true}, {{"AAA", "F3"}, false}};
+    for (const auto& [values, ticked] : rows)
+        ws.Exec("INSERT INTO " + table() + " VALUES ('AAA', ?, ?, 'Famiglia')", {values[0], values[1]});
+    open();
+    ASSERT_EQ(list().Rows(), int(rows.size()) + 1);
+    for (int r = 1; r < list().Rows(); ++r)
+        if (list().TextMatrix(r, 1) != "F3")
+            list().SetTextMatrix(r, 3, "-1");
+    desk.AsDesk();
+    answerYes();
+    w->cmdDelete->click();
+    desk.AsOwner();
+    EXPECT_EQ(ws.ui().prompts(), QStringList{kQuestion}) << "no message after the deletion";
+    EXPECT_EQ(ws.Rows("SELECT CODICE FROM " + table()), std::vector<QVariantList>({{"F3"}}));
+}
+
 TEST_P(FamilyWindow, FamiliesReloadedElsewhereSinceTheyWereListedAreNotDeleted)
 {
     families("AAA", 3);

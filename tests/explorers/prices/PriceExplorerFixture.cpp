@@ -89,7 +89,7 @@ QStringList PriceExplorerTest::treeTexts()
 
 ArticleKey PriceExplorerTest::keyOf(qlonglong idListino, qlonglong id)
 {
-    return {std::int32_t(idListino), std::int32_t(id), 0};
+    return {idListino, id, 0};
 }
 
 std::optional<ArticleKey> PriceExplorerTest::keyAt(int row)

@@ -20,13 +20,13 @@ protected:
     Workspace ws{GetParam()};
     PriceData data{ws};
 
-    int articlesOf(std::int32_t list)
+    int articlesOf(std::int64_t list)
     {
-        return ws.Scalar("SELECT COUNT(*) FROM ARTICOLI_TEMP WHERE IdListino = ?", {list}).toInt();
+        return ws.Scalar("SELECT COUNT(*) FROM ARTICOLI_TEMP WHERE IdListino = ?", {qlonglong(list)}).toInt();
     }
-    bool headerExists(std::int32_t list)
+    bool headerExists(std::int64_t list)
     {
-        return ws.Scalar("SELECT COUNT(*) FROM ARTICOLI_TEMP_TES WHERE IdListino = ?", {list}).toInt() == 1;
+        return ws.Scalar("SELECT COUNT(*) FROM ARTICOLI_TEMP_TES WHERE IdListino = ?", {qlonglong(list)}).toInt() == 1;
     }
 
     // The database refuses to delete the article with product code BOOM.
@@ -155,7 +155,7 @@ TEST_P(Deletion, AnArticleChangedSinceItWasShownStopsTheWholeDeletion)
     const auto kept = data.Ticked(data.AddArticle(list, {"AB1", "P1", "", "D", "", "", 1, 1}));
     const auto changed = data.Ticked(data.AddArticle(list, {"AB1", "P2", "", "D", "", "", 1, 1}));
     const auto empty = data.AddHeader("XYZ");
-    ws.Exec("UPDATE ARTICOLI_TEMP SET DESCRIZIONE = 'Altra' WHERE ID = ?", {changed.key.ID});
+    ws.Exec("UPDATE ARTICOLI_TEMP SET DESCRIZIONE = 'Altra' WHERE ID = ?", {qlonglong(changed.key.ID)});
     try {
         ArticleDeletion::Delete({kept, changed});
         FAIL() << "a changed article must stop the deletion";
@@ -184,7 +184,7 @@ TEST_P(Deletion, AWholeLongListGoesOnlyWhenEachOfItsArticlesIsAsShown)
         for (int i = 0; i < kArticles; ++i)
             keys.push_back(data.Ticked(data.AddArticle(list, {"AB1", QString("P%1").arg(i), "", "D", "", "", 1, 1})));
         if (meanwhile == Meanwhile::OneChanged)
-            ws.Exec("UPDATE ARTICOLI_TEMP SET DESCRIZIONE = 'Altra' WHERE ID = ?", {keys[700].key.ID});
+            ws.Exec("UPDATE ARTICOLI_TEMP SET DESCRIZIONE = 'Altra' WHERE ID = ?", {qlonglong(keys[700].key.ID)});
         if (meanwhile == Meanwhile::OneAdded)
             data.AddArticle(list, {"AB1", "NUOVO", "", "D", "", "", 1, 1});
         try {
@@ -200,6 +200,38 @@ TEST_P(Deletion, AWholeLongListGoesOnlyWhenEachOfItsArticlesIsAsShown)
             EXPECT_EQ(articlesOf(list), kArticles);
         }
     }
+}
+
+// Keys enough for several of PostgreSQL's batches: each key's rows are
+// counted as its own, whichever batch it falls in.
+TEST_P(Deletion, ManyKeysAreEachCountedAsTheirOwn)
+{
+    const auto list = data.AddHeader("ABC");
+    constexpr int kArticles = 40000;
+    ws.Exec(QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                    "INSERT INTO ARTICOLI_TEMP (IdListino, MARCHIO, PRODOTTO, DESCRIZIONE) "
+                    "SELECT %2, 'AB1', 'P' || i, 'Morsetto di derivazione modello ' || i FROM n")
+                .arg(kArticles)
+                .arg(list));
+    ArticleDeletion::Ticked ticked;
+    for (const auto& r : ws.Rows("SELECT IdListino, ID, MARCHIO, PRODOTTO, DESCRIZIONE FROM ARTICOLI_TEMP"))
+        ticked.Add({r[0].toLongLong(), r[1].toLongLong(), 0}, r[2].toString(), r[3].toString(), r[4].toString());
+    ASSERT_EQ(ticked.size(), std::size_t(kArticles));
+
+    ws.Exec("UPDATE ARTICOLI_TEMP SET DESCRIZIONE = 'Altra' WHERE PRODOTTO = 'P21000'");
+    try {
+        ArticleDeletion::Delete(ticked);
+        FAIL() << "a changed article must stop the deletion";
+    } catch (const Failure& e) {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8("1 riga selezionata su 40000 non è stata trovata")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(articlesOf(list), kArticles);
+
+    ws.Exec("UPDATE ARTICOLI_TEMP SET DESCRIZIONE = 'Morsetto di derivazione modello 21000' WHERE PRODOTTO = 'P21000'");
+    EXPECT_EQ(ArticleDeletion::Delete(ticked).articles, kArticles);
+    EXPECT_EQ(articlesOf(list), 0);
+    EXPECT_FALSE(headerExists(list));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Deletion, ::testing::ValuesIn(vqtest::Engines()), vqtest::EngineName);
@@ -218,15 +250,15 @@ TEST(TickedArticles, OnlyNumbersOtherThanZeroOnArticleLists)
     };
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         list.AddItem(QString("B%1\t\tP%1\tD%1\t\t\t\t\t%2").arg(i).arg(ticks[i].first));
-        list.SetRowData(list.Rows() - 1, QVariant::fromValue(ArticleKey{1, std::int32_t(i), 0}));
+        list.SetRowData(list.Rows() - 1, QVariant::fromValue(ArticleKey{1, std::int64_t(i), 0}));
     }
     list.AddItem("\t\t\t\t\t\t\t\t-1"); // a ticked row without a key
-    std::vector<std::int32_t> expected;
+    std::vector<std::int64_t> expected;
     for (std::size_t i = 0; i < ticks.size(); ++i)
         if (ticks[i].second)
-            expected.push_back(std::int32_t(i));
+            expected.push_back(std::int64_t(i));
     const auto ids = [&list] {
-        std::vector<std::int32_t> out;
+        std::vector<std::int64_t> out;
         const ArticleDeletion::Ticked ticked = ArticleDeletion::TickedArticles(list);
         for (std::size_t i = 0; i < ticked.size(); ++i) {
             const ArticleDeletion::TickedArticle t = ticked[i];

@@ -295,6 +295,26 @@ TEST_P(PriceActions, DeletingEveryArticleSaysNoValuesThenSuccessAndTheWindowStay
     EXPECT_FALSE(w->isBusy());
 }
 
+// A desk user with rights on the program's tables only, on a server that
+// grants no one temporary tables: the deletion and its rebuild need nothing
+// more.
+TEST_P(PriceActions, ADeskUserWithRightsOnTheTablesOnlyDeletes)
+{
+    DeskUser desk(ws);
+    arrange();
+    select(kSecondList);
+    ASSERT_EQ(list().Rows(), 3);
+    tickProducts({"G1", "G2"});
+    desk.AsDesk();
+    ws.ui().answers = {ui::vbYes};
+    w->cmdDelete->click();
+    desk.AsOwner();
+    EXPECT_EQ(ws.ui().prompts(), QStringList({kQuestion, kDone}));
+    EXPECT_EQ(allProducts(), QStringList({"K1", "K2", "K3"}));
+    EXPECT_EQ(ws.Count("ARTICOLI_TEMP_TES"), 1);
+    EXPECT_EQ(treeTexts(), QStringList({"PRODUTTORE", ".Alfa - ABC", "..Listino nr 000001 del 01/01/2026", "....Uno"}));
+}
+
 TEST_P(PriceActions, SelectAllThenDeselectAllLeavesNothingTicked)
 {
     arrange();
@@ -786,5 +806,66 @@ TEST_P(PriceActions, ARightClickPopsUpTheMainMenuWhoseDefaultRemovesThePanel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PriceActions, ::testing::ValuesIn(Engines()), EngineName);
+
+// SQLite numbers price lists and articles past 2^31 - 1 (AUTOINCREMENT never
+// reuses a number): the list, the detail panel and the deletion carry them
+// whole. Two articles alike but for their numbers, 7 and 2^32 + 7, are told
+// apart; a price list numbered past 2^31 is found, shown and emptied.
+class WholeNumbers : public PriceActions
+{
+};
+
+TEST_P(WholeNumbers, ArticlesAndPriceListsNumberedPast32BitsAreShownAndDeletedAsThemselves)
+{
+    constexpr qlonglong kTwinId = 4294967303LL; // 2^32 + 7
+    constexpr qlonglong kBigList = 2147483653LL; // 2^31 + 5
+    producer("ABC", "Alfa");
+    const qlonglong small = priceList("ABC", "000001");
+    ws.Exec("INSERT INTO ARTICOLI_TEMP_TES (IdListino, PRODUTTORE, P_IVA, N_LISTINO, DECORRENZA, ULTIMA_VARIAZIONE, "
+            "DESCRIZIONE, VERSIONE, LISTINO) VALUES (?, 'ABC', '01234567890', '000002', '20260101', '20260115', "
+            "'Listino', '1', 'LISTINO')",
+            {kBigList});
+    Article a;
+    a.product = "TWIN";
+    a.description = "Presa gemella";
+    for (const auto& [list, id, wholesale] :
+         {std::tuple{small, 7LL, 1.25}, std::tuple{small, kTwinId, 9.5}, std::tuple{kBigList, kTwinId + 1, 4.0}}) {
+        a.wholesale = wholesale;
+        ws.Exec("UPDATE ARTICOLI_TEMP SET ID = ? WHERE ID = ?", {id, article(list, a)});
+    }
+    open();
+    ArticleDetailPages& pages = w->detailPanel().pages();
+
+    select(kFirstList);
+    ASSERT_EQ(list().Rows(), 3);
+    EXPECT_EQ(keyAt(2), keyOf(small, kTwinId));
+    clickRow(2);
+    EXPECT_EQ(pages.LabelPrGro->text(), ArticleDetailPages::PriceText(9.5)) << "the detail of the row's own article";
+    clickRow(1);
+    EXPECT_EQ(pages.LabelPrGro->text(), ArticleDetailPages::PriceText(1.25));
+    list().userToggleCheck(2, 8);
+    ws.ui().answers = {ui::vbYes};
+    w->cmdDelete->click();
+    EXPECT_EQ(ws.ui().prompts(), QStringList({kQuestion, kDone}));
+    EXPECT_EQ(ws.Scalar("SELECT COUNT(*) FROM ARTICOLI_TEMP WHERE IdListino = ?", {small}).toInt(), 1);
+    EXPECT_EQ(ws.Scalar("SELECT ID FROM ARTICOLI_TEMP WHERE IdListino = ?", {small}).toLongLong(), 7)
+        << "the ticked twin went, and only it";
+
+    select(kSecondList);
+    ASSERT_EQ(list().Rows(), 2);
+    EXPECT_EQ(keyAt(1), keyOf(kBigList, kTwinId + 1));
+    clickRow(1);
+    EXPECT_EQ(pages.LabelPrGro->text(), ArticleDetailPages::PriceText(4.0));
+    list().userToggleCheck(1, 8);
+    ws.ui().answers = {ui::vbYes};
+    w->cmdDelete->click();
+    EXPECT_EQ(ws.ui().prompts(), QStringList({kQuestion, kDone, kQuestion, kDone}));
+    EXPECT_EQ(ws.Count("ARTICOLI_TEMP"), 1);
+    EXPECT_EQ(ws.Scalar("SELECT COUNT(*) FROM ARTICOLI_TEMP_TES WHERE IdListino = ?", {kBigList}).toInt(), 0)
+        << "the emptied price list went with its article";
+}
+
+// PostgreSQL's columns are 32-bit INTEGERs: such numbers are SQLite's alone.
+INSTANTIATE_TEST_SUITE_P(Engines, WholeNumbers, ::testing::Values(Engine::Sqlite), vqtest::EngineName);
 
 } // namespace

@@ -314,7 +314,7 @@ TEST_P(PriceLayout, AClickOnAHeaderSortsTheList)
     EXPECT_TRUE(w->sortDescending());
     EXPECT_EQ(column(2), QStringList({"A2", "A1"}));
     for (int r = 1; r < 3; ++r)
-        EXPECT_EQ(ws.Scalar("SELECT PRODOTTO FROM ARTICOLI_TEMP WHERE ID = ?", {keyAt(r)->ID}).toString(),
+        EXPECT_EQ(ws.Scalar("SELECT PRODOTTO FROM ARTICOLI_TEMP WHERE ID = ?", {qlonglong(keyAt(r)->ID)}).toString(),
                   list().TextMatrix(r, 2));
 }
 

@@ -68,7 +68,7 @@ protected:
             const auto k = keyAt(r);
             ASSERT_TRUE(k.has_value()) << r;
             const auto rows = ws.Rows("SELECT MARCHIO, PRODOTTO, DESCRIZIONE FROM ARTICOLI_TEMP WHERE IdListino = ? AND ID = ?",
-                                      {k->IdListino, k->ID});
+                                      {qlonglong(k->IdListino), qlonglong(k->ID)});
             ASSERT_EQ(rows.size(), 1u) << r;
             EXPECT_EQ(rows[0][0].toString(), list().TextMatrix(r, 0)) << r;
             EXPECT_EQ(rows[0][1].toString(), list().TextMatrix(r, 2)) << r;
@@ -448,11 +448,11 @@ TEST_P(PriceList, SortedListKeepsEveryKeyOnItsRow)
     EXPECT_EQ(column(5).first(), "0.8");
     EXPECT_EQ(column(5).last(), "1234.5");
     expectKeysMatchRows();
-    std::vector<std::int32_t> ids;
+    std::vector<std::int64_t> ids;
     for (int r = 1; r < list().Rows(); ++r)
         ids.push_back(keyAt(r)->ID);
     std::sort(ids.begin(), ids.end());
-    std::vector<std::int32_t> expected;
+    std::vector<std::int64_t> expected;
     for (int i = 0; i < 6; ++i)
         expected.push_back(key(i).ID);
     std::sort(expected.begin(), expected.end());
@@ -470,7 +470,7 @@ TEST_P(PriceList, FortyThousandArticlesShownKeyedAndCounted)
     EXPECT_EQ(w->lblSelection->text(), "40000 Oggetti ");
     // The articles come in the order they were loaded: each row's key names
     // the article after the one above.
-    const std::int32_t first = ws.Scalar("SELECT MIN(ID) FROM ARTICOLI_TEMP").toInt();
+    const qlonglong first = ws.Scalar("SELECT MIN(ID) FROM ARTICOLI_TEMP").toLongLong();
     int keyed = 0;
     for (int r = 1; r < list().Rows(); ++r) {
         const auto k = keyAt(r);
