@@ -636,25 +636,33 @@ TEST(AdoOpen, PostgresServersBeforeTheOldestSupportedAreRefused)
         EXPECT_EQ(ado::postgresVersionRefusal(c.serverVersion), c.refusal) << c.serverVersion;
 }
 
+// Opens a PostgreSQL database on a server that is not there (its socket's
+// folder does not exist), and returns what was said.
+QString openWithNoServer()
+{
+    ado::Connection conn;
+    conn.ConnectionString = QStringLiteral("Provider=SQLOLEDB.1;Initial Catalog=quira;Network Address=%1")
+                                .arg(QDir::temp().filePath(QStringLiteral("vq-no-server-here")));
+    try {
+        conn.Open();
+    } catch (const ado::Error& e) {
+        EXPECT_FALSE(conn.IsOpen());
+        return e.message();
+    }
+    ADD_FAILURE() << "a database with no server was opened";
+    return {};
+}
+
 // A server that cannot be reached, a refused user, a missing database: each
 // is said in Italian, libpq's own words following as a detail on a line of
 // their own. No server is needed: the socket's folder does not exist.
 TEST(AdoOpen, AFailedPostgresConnectionSaysWhyInItalian)
 {
-    ado::Connection conn;
-    conn.ConnectionString = QStringLiteral("Provider=SQLOLEDB.1;Initial Catalog=quira;Network Address=%1")
-                                .arg(QDir::temp().filePath(QStringLiteral("vq-no-server-here")));
-    QString said;
-    try {
-        conn.Open();
-    } catch (const ado::Error& e) {
-        said = e.message();
-    }
+    const QString said = openWithNoServer();
     EXPECT_TRUE(said.startsWith(QString::fromUtf8("Impossibile collegarsi al server del database per aprire \"quira\": "
                                                   "il server non è in funzione, o non accetta collegamenti "
                                                   "all'indirizzo indicato.\n(")))
         << said.toStdString();
-    EXPECT_FALSE(conn.IsOpen());
 
     const struct {
         const char* words;
@@ -697,15 +705,7 @@ TEST(AdoOpen, AnUnreachableServerIsToldApartOnAnItalianDesk)
     const std::string before = std::setlocale(LC_ALL, nullptr);
     if (!std::setlocale(LC_ALL, "it_IT.UTF-8"))
         GTEST_SKIP() << "this machine has no Italian locale (it_IT.UTF-8) to read libpq's words in";
-    ado::Connection conn;
-    conn.ConnectionString = QStringLiteral("Provider=SQLOLEDB.1;Initial Catalog=quira;Network Address=%1")
-                                .arg(QDir::temp().filePath(QStringLiteral("vq-no-server-here")));
-    QString said;
-    try {
-        conn.Open();
-    } catch (const ado::Error& e) {
-        said = e.message();
-    }
+    const QString said = openWithNoServer();
     std::setlocale(LC_ALL, before.c_str());
     EXPECT_TRUE(said.startsWith(QString::fromUtf8("Impossibile collegarsi al server del database per aprire \"quira\": ")))
         << said.toStdString();
