@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -17,7 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
+
+// The locale setting the machine gave the test, before the program's start.
+QByteArray machineLcAll;
+bool machineLcAllSet = false;
 
 TEST(ItalianStartup, TheMachinesLanguageIsEnglishYetQtsLocalesAreItalian)
 {
@@ -78,12 +85,32 @@ TEST(ItalianStartup, TheFileDialogShowsDatesSizesAndTypesInItalian)
     EXPECT_EQ(rows["listino.xls"][3], "05/03/26 14:07");
 }
 
+// A program started from this one gets the machine's language, not the
+// Italian this one reads its locale in.
+TEST(ItalianStartup, AProgramStartedFromItKeepsTheMachinesLanguage)
+{
+    QProcess env;
+    env.start(QStringLiteral("/usr/bin/env"), {});
+    ASSERT_TRUE(env.waitForFinished(10000));
+    const QList<QByteArray> lines = env.readAllStandardOutput().split('\n');
+    const auto lcAll = std::find_if(lines.begin(), lines.end(),
+                                    [](const QByteArray& l) { return l.startsWith("LC_ALL="); });
+    if (machineLcAllSet) {
+        ASSERT_NE(lcAll, lines.end());
+        EXPECT_EQ(lcAll->mid(7), machineLcAll);
+    } else {
+        EXPECT_EQ(lcAll, lines.end()) << lcAll->toStdString();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    machineLcAllSet = qEnvironmentVariableIsSet("LC_ALL");
+    machineLcAll = qgetenv("LC_ALL");
     // As the program starts.
     ui::ItalianApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -50,7 +50,17 @@ detail::ItalianSystemLocale::ItalianSystemLocale()
     // has the Italian locale, the C library's own messages (libpq's among
     // them) are Italian, as on an Italian desk; elsewhere it keeps its
     // neutral locale, and Qt gives it UTF-8 as always.
+    wasSet_ = qEnvironmentVariableIsSet("LC_ALL");
+    machineSetting_ = qgetenv("LC_ALL");
     qputenv("LC_ALL", "it_IT.UTF-8");
+}
+
+void detail::ItalianSystemLocale::restoreMachineSetting() const
+{
+    if (wasSet_)
+        qputenv("LC_ALL", machineSetting_);
+    else
+        qunsetenv("LC_ALL");
 }
 
 ItalianApplication::ItalianApplication(int& argc, char** argv)
@@ -60,6 +70,13 @@ ItalianApplication::ItalianApplication(int& argc, char** argv)
     // already show them.
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     InstallQtTranslations();
+    // Qt reads the system's locale once, at its first use: read now, it is
+    // Italian for the rest of the run, and the environment can go back to
+    // the machine's for the programs started from here (which would
+    // otherwise be forced into Italian, or into the C library's neutral
+    // locale where the machine has no Italian one).
+    QLocale::system();
+    restoreMachineSetting();
 }
 
 } // namespace ui

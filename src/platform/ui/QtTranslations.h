@@ -17,6 +17,14 @@ namespace detail {
 // application is made, and never again.
 struct ItalianSystemLocale {
     ItalianSystemLocale();
+    // Gives the machine's own setting back to the environment once Qt and the
+    // C library have read the Italian one, so that the programs this one
+    // starts keep the machine's language.
+    void restoreMachineSetting() const;
+
+private:
+    bool wasSet_ = false;
+    QByteArray machineSetting_;
 };
 } // namespace detail
 
