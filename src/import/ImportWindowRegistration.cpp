@@ -34,12 +34,7 @@ importmenu::ImportWindowAccess importWindowAccess()
         case importmenu::FileKind::StatisticalFamilies: outcome = window->ImportaFileFamStat(name, caricato); break;
         case importmenu::FileKind::PriceList: outcome = window->ImportaFileArt(name, caricato, sizeFile); break;
         }
-        using Result = importmenu::FileImport::Result;
-        const Result result = outcome.Failed()     ? Result::Failed
-                              : outcome.InDoubt()  ? Result::InDoubt
-                              : outcome.Declined() ? Result::Declined
-                                                   : Result::Imported;
-        return importmenu::FileImport{result, outcome.message};
+        return RunOutcome(outcome);
     };
     a.initializeList = [](QWidget* w, int tab) { static_cast<frmImport*>(w)->InitializeList(tab); };
     return a;

@@ -689,9 +689,7 @@ void frmImport::cmdImport_Click(std::int16_t Index)
     ui::services().DoEvents();
     grid::FlexGrid& g = fgList[size_t(Index)]->grid();
     const int n = g.Rows() - 1;
-    QStringList failures;
-    QStringList inDoubt;
-    QStringList imported;
+    importmenu::ImportRun run;
     for (int r = 1; r <= n && r < g.Rows(); ++r) {
         // Closed during a yield (the program is ending): no further file is
         // imported; each one done is whole.
@@ -710,24 +708,14 @@ void frmImport::cmdImport_Click(std::int16_t Index)
             double size = g.TextMatrix(r, 2).toDouble();
             outcome = ImportaFileArt(fileName, caricato, size);
         }
-        if (outcome.Failed())
-            failures << outcome.message;
-        else if (outcome.InDoubt())
-            inDoubt << outcome.message;
-        else if (outcome.Imported())
-            imported << fileName;
+        run.Add(RunOutcome(outcome), fileName);
     }
     const QString refreshFailure = refreshListAfterCommand(Index, busy.WindowUnloaded());
     ui::services().SetScreenMousePointer(ui::vbDefault);
     ui::services().DoEvents();
     if (busy.WindowUnloaded())
         return;
-    // What was imported stays imported: it is said first, whatever the list.
-    if (failures.isEmpty() && inDoubt.isEmpty())
-        ui::services().MsgBox(QStringLiteral("Operazione terminata con successo"), ui::vbInformation);
-    else
-        ui::services().MsgBox(importmenu::ImportRunSummary(failures, inDoubt, imported), ui::vbCritical);
-    reportListNotRefreshed(refreshFailure);
+    run.Report(refreshFailure);
 }
 
 QString frmImport::refreshListAfterCommand(std::int16_t Index, bool windowGone)
@@ -740,13 +728,6 @@ QString frmImport::refreshListAfterCommand(std::int16_t Index, bool windowGone)
         return CurrentExceptionText();
     }
     return {};
-}
-
-void frmImport::reportListNotRefreshed(const QString& failure)
-{
-    if (failure.isEmpty())
-        return;
-    ui::services().MsgBox(importmenu::ListNotRefreshedMessage(failure), ui::vbCritical);
 }
 
 void frmImport::cmdDelete_Click(std::int16_t Index)
@@ -783,7 +764,7 @@ void frmImport::cmdDelete_Click(std::int16_t Index)
                               ui::vbCritical);
     }
     if (!busy.WindowUnloaded())
-        reportListNotRefreshed(refreshFailure);
+        importmenu::ReportListNotRefreshed(refreshFailure);
     ui::services().SetScreenMousePointer(ui::vbDefault);
     ui::services().DoEvents();
 }
@@ -878,4 +859,14 @@ void frmImport::ShowProducerDetails(std::int16_t Index)
         throw;
     }
     box->SetText(result);
+}
+
+importmenu::FileImport RunOutcome(const ImportOutcome& outcome)
+{
+    using Result = importmenu::FileImport::Result;
+    const Result result = outcome.Failed()     ? Result::Failed
+                          : outcome.InDoubt()  ? Result::InDoubt
+                          : outcome.Declined() ? Result::Declined
+                                               : Result::Imported;
+    return importmenu::FileImport{result, outcome.message};
 }

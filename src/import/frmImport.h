@@ -17,6 +17,9 @@ class QPushButton;
 namespace grid {
 class FlexGridView;
 }
+namespace importmenu {
+struct FileImport;
+}
 namespace ui {
 class ProgressBar;
 class RichTextBox;
@@ -90,9 +93,8 @@ private:
     void scheduleFill();
     // The list again after an import or a deletion of files; what failed,
     // empty when it was refilled (or the window is gone). The command's own
-    // outcome is said first, then reportListNotRefreshed says this.
+    // outcome is said first, then this.
     QString refreshListAfterCommand(std::int16_t Index, bool windowGone);
-    static void reportListNotRefreshed(const QString& failure);
     void InitFileListColumns(std::int32_t& Index);
     void LoadProducersGrid();
     QString IsFamilyLoaded(QString& code, std::int16_t& index);
@@ -136,3 +138,7 @@ private:
     QPointer<QMdiSubWindow> lastActiveChild_;
     QString unreadableFolderReported_;
 };
+
+// An import's outcome as a run of imports counts it, the import window's own
+// runs and the hidden menus' alike.
+importmenu::FileImport RunOutcome(const ImportOutcome& outcome);

@@ -33,26 +33,45 @@ const ImportWindowAccess* ImportWindowAccessOrNull()
     return access() ? &*access() : nullptr;
 }
 
-QString ImportRunSummary(const QStringList& failures, const QStringList& inDoubt, const QStringList& imported)
+void ImportRun::Add(const FileImport& outcome, const QString& fileName)
 {
-    QString text;
-    if (!failures.isEmpty())
-        text = (failures.size() == 1 ? QStringLiteral("Un file non è stato importato:\n\n")
-                                     : QStringLiteral("%1 file non sono stati importati:\n\n").arg(failures.size()))
-               + failures.join(QStringLiteral("\n\n"));
-    if (!inDoubt.isEmpty())
-        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + inDoubt.join(QStringLiteral("\n\n"));
-    if (imported.size() == 1)
-        text += QStringLiteral("\n\nIl file \"%1\" è stato importato correttamente.").arg(imported.front());
-    else if (!imported.isEmpty())
-        text += QStringLiteral("\n\nGli altri file sono stati importati correttamente: \"%1\".")
-                    .arg(imported.join(QStringLiteral("\", \"")));
-    return text;
+    switch (outcome.result) {
+    case FileImport::Result::Failed: failures_ << outcome.message; break;
+    case FileImport::Result::InDoubt: inDoubt_ << outcome.message; break;
+    case FileImport::Result::Imported: imported_ << fileName; break;
+    case FileImport::Result::Declined: break;
+    }
 }
 
-QString ListNotRefreshedMessage(const QString& failure)
+void ImportRun::Report(const QString& listFailure) const
 {
-    return QStringLiteral("L'elenco dei file non è stato aggiornato:\n\n%1").arg(failure);
+    if (failures_.isEmpty() && inDoubt_.isEmpty()) {
+        ui::services().MsgBox(QStringLiteral("Operazione terminata con successo"), ui::vbInformation);
+    } else {
+        QString text;
+        if (!failures_.isEmpty())
+            text = (failures_.size() == 1
+                        ? QStringLiteral("Un file non è stato importato:\n\n")
+                        : QStringLiteral("%1 file non sono stati importati:\n\n").arg(failures_.size()))
+                   + failures_.join(QStringLiteral("\n\n"));
+        if (!inDoubt_.isEmpty())
+            text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + inDoubt_.join(QStringLiteral("\n\n"));
+        if (imported_.size() == 1)
+            text += QStringLiteral("\n\nIl file \"%1\" è stato importato correttamente.").arg(imported_.front());
+        else if (!imported_.isEmpty())
+            text += QStringLiteral("\n\nGli altri file sono stati importati correttamente: \"%1\".")
+                        .arg(imported_.join(QStringLiteral("\", \"")));
+        ui::services().MsgBox(text, ui::vbCritical);
+    }
+    ReportListNotRefreshed(listFailure);
+}
+
+void ReportListNotRefreshed(const QString& failure)
+{
+    if (failure.isEmpty())
+        return;
+    ui::services().MsgBox(QStringLiteral("L'elenco dei file non è stato aggiornato:\n\n%1").arg(failure),
+                          ui::vbCritical);
 }
 
 } // namespace importmenu
@@ -98,9 +117,7 @@ void HiddenImportMenuWindow::Importa_Click()
     const windows::BusyScope busy(importWindow);
     const int tab = access->currentTab(importWindow);
     grid::FlexGrid* list = access->list(importWindow, tab);
-    QStringList failures;
-    QStringList inDoubt;
-    QStringList imported;
+    importmenu::ImportRun run;
     QString refreshFailure;
     if (list) {
         const int n = list->Rows() - 1;
@@ -110,28 +127,15 @@ void HiddenImportMenuWindow::Importa_Click()
             const bool loaded = CellIsTrue(list->TextMatrix(r, access->loadedColumn));
             const QString fileName = list->TextMatrix(r, access->fileNameColumn);
             const double size = list->TextMatrix(r, access->sizeColumn).toDouble();
-            const importmenu::FileImport outcome = access->importFile(importWindow, kind_, fileName, loaded, size);
-            switch (outcome.result) {
-            case importmenu::FileImport::Result::Failed: failures << outcome.message; break;
-            case importmenu::FileImport::Result::InDoubt: inDoubt << outcome.message; break;
-            case importmenu::FileImport::Result::Imported: imported << fileName; break;
-            case importmenu::FileImport::Result::Declined: break;
-            }
+            run.Add(access->importFile(importWindow, kind_, fileName, loaded, size), fileName);
         }
-        // What was imported stays imported: it is said first, whatever the
-        // list.
         try {
             access->initializeList(importWindow, tab);
         } catch (...) {
             refreshFailure = CurrentExceptionText();
         }
     }
-    if (failures.isEmpty() && inDoubt.isEmpty())
-        ui::services().MsgBox(QStringLiteral("Operazione terminata con successo"), ui::vbInformation);
-    else
-        ui::services().MsgBox(importmenu::ImportRunSummary(failures, inDoubt, imported), ui::vbCritical);
-    if (!refreshFailure.isEmpty())
-        ui::services().MsgBox(importmenu::ListNotRefreshedMessage(refreshFailure), ui::vbCritical);
+    run.Report(refreshFailure);
     windows::Unload(objectName());
 }
 

@@ -27,13 +27,28 @@ struct FileImport {
     QString message;
 };
 
-// What a run of imports says when not every file loaded: the failed files
-// with their reasons, the files in doubt, then the files that did load, so
-// that none of them is taken for lost.
-QString ImportRunSummary(const QStringList& failures, const QStringList& inDoubt, const QStringList& imported);
-// What is said, after the run's outcome, when the file list could not be
-// read again.
-QString ListNotRefreshedMessage(const QString& failure);
+// The files of one run of imports, each counted as it ends, and what the
+// run says at its end.
+class ImportRun
+{
+public:
+    void Add(const FileImport& outcome, const QString& fileName);
+    // Success when no file failed or is in doubt; otherwise the failed files
+    // with their reasons, the files in doubt, then the files that did load,
+    // so that none of them is taken for lost. What was imported stays
+    // imported: it is said first, and only then listFailure, when the file
+    // list could not be read again after the run.
+    void Report(const QString& listFailure) const;
+
+private:
+    QStringList failures_;
+    QStringList inDoubt_;
+    QStringList imported_;
+};
+
+// What is said, after a command's own outcome, when the file list could not
+// be read again; nothing when failure is empty.
+void ReportListNotRefreshed(const QString& failure);
 
 struct ImportWindowAccess {
     // Columns of the import window's file lists.
