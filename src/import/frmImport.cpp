@@ -192,7 +192,7 @@ void frmImport::holdLayoutMinimum()
     const int pageWidth = 100 + kListRoom + std::max(tw::Width(cmdImport[k]), tw::Width(cmdExcel)) + 100;
     const int stripWidth = std::max(pageWidth + tw::Width(TabStrip1) - TabStrip1->ClientWidth(), TabStrip1->TabRowWidth());
     const int width = 100 + stripWidth + 100;
-    setMinimumSize(tw::toPixelsX(width) + 1, tw::toPixelsY(height) + 1);
+    tw::SetMinimumSize(this, width, height);
 }
 
 bool frmImport::IsMinimized() const

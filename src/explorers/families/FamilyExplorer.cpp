@@ -82,8 +82,8 @@ FamilyExplorer::FamilyExplorer(FamilyWindowTraits traits, QWidget* parent)
         const int L = Left(fgTree);
         const int buttonRow = buttonRowWidth({cmdDelete, cmdSelectAll, cmdDeselectAll, cmdImport, cmdExcel});
         const int fewListRows = 1200;
-        setMinimumSize(toPixelsX(2 * L + Width(fgTree) + buttonRow) + 1,
-                       toPixelsY(2 * L + 600 + twoPixelsInTwips() + fewListRows + Height(cmdDelete) + 200) + 1);
+        ui::twips::SetMinimumSize(this, 2 * L + Width(fgTree) + buttonRow,
+                                  2 * L + 600 + twoPixelsInTwips() + fewListRows + Height(cmdDelete) + 200);
     }
     wireFamilyHandlers();
 }

@@ -192,7 +192,7 @@ void FrmPrezziExplo::holdLayoutMinimum()
     const int frame = 600 + p + tw::Height(TabStrip1) + kFewListRows;
     const int tree = frame - searchBottom - 60 + tw::Height(cmdDelete) + 200;
     const int height = tree + 2 * margin + searchBottom + 180;
-    setMinimumSize(tw::toPixelsX(width) + 1, tw::toPixelsY(height) + 1);
+    tw::SetMinimumSize(this, width, height);
 }
 
 void FrmPrezziExplo::wireHandlers()

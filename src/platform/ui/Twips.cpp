@@ -88,6 +88,10 @@ void Move(QWidget* w, int left, int top, int width, int height)
 {
     apply(w, QRect(left, top, width, height));
 }
+void SetMinimumSize(QWidget* w, int width, int height)
+{
+    w->setMinimumSize(toPixelsX(width) + 1, toPixelsY(height) + 1);
+}
 
 // Inside a control without a border is its whole size, in the twips it was
 // given: a page's inner width is its width, not its width rounded to pixels

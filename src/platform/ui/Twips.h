@@ -17,6 +17,9 @@ void SetTop(QWidget* w, int value);
 void SetWidth(QWidget* w, int value);
 void SetHeight(QWidget* w, int value);
 void Move(QWidget* w, int left, int top, int width, int height);
+// The least size a window may be given, from its layout's sums in twips: a
+// pixel over their rounding, so that the window never falls short of them.
+void SetMinimumSize(QWidget* w, int width, int height);
 
 // Inner size of a container (its client area), in twips.
 int ScaleWidth(const QWidget* w);
