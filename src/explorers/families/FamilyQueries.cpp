@@ -33,10 +33,7 @@ bool lacksColumn(const QString& table, const QString& column)
 {
     try {
         openQuery(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table));
-        const int count = DbRecordset->FieldCount();
-        bool found = false;
-        for (int i = 0; i < count && !found; ++i)
-            found = DbRecordset->Fields(i).Name().compare(column, Qt::CaseInsensitive) == 0;
+        const bool found = DbRecordset->FieldNames().contains(column, Qt::CaseInsensitive);
         DbRecordset->Close();
         return !found;
     } catch (const ado::Error&) {
