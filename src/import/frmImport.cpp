@@ -830,8 +830,6 @@ void frmImport::ShowProducerDetails(std::int16_t Index)
         // SQLite: both read DD/MM/YYYY.
         auto text = [&](const char* field) {
             const QVariant v = details->Fields(QString::fromLatin1(field)).Value();
-            if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
-                return ShownDate(v);
             return v.isNull() ? QString() : v.toString();
         };
         auto date = [&](const char* field) { return ShownDate(details->Fields(QString::fromLatin1(field)).Value()); };
