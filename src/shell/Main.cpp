@@ -132,6 +132,18 @@ QStringList Main::MenuCaptions() const
     return out;
 }
 
+std::span<const Main::ToolbarIcon> Main::ToolbarIcons()
+{
+    static constexpr ToolbarIcon icons[] = {
+        {"imm_import", "export txt.ico"},
+        {"imm_Art", "assetviewoptions.ico"},
+        {"imm_FamSconti", "bondasset.ico"},
+        {"imm_FamStat", "equityasset.ico"},
+        {"imm_opt", "setting.ico"},
+    };
+    return icons;
+}
+
 void Main::MDIForm_Load()
 {
     if (!QFileInfo::exists(SettingsFilePath()))
@@ -149,17 +161,10 @@ void Main::MDIForm_Load()
 
     // A missing icon leaves its button without a picture; the user is told
     // once, here, which ones and where they were looked for.
-    const std::pair<const char*, const char*> icons[] = {
-        {"imm_import", "export txt.ico"},
-        {"imm_Art", "assetviewoptions.ico"},
-        {"imm_FamSconti", "bondasset.ico"},
-        {"imm_FamStat", "equityasset.ico"},
-        {"imm_opt", "setting.ico"},
-    };
     QString iconFolder;
     QStringList missingIcons;
     QStringList unreadableIcons;
-    for (const auto& [key, file] : icons) {
+    for (const auto& [key, file] : ToolbarIcons()) {
         const QString path = ImageFolder + QString::fromLatin1(file);
         QPixmap picture;
         try {

@@ -5,6 +5,8 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <span>
+
 class QAction;
 class QMdiArea;
 class QMenu;
@@ -68,6 +70,14 @@ public:
 
     // The texts of the visible top-level menus, in order (tests).
     QStringList MenuCaptions() const;
+
+    // The toolbar's pictures: the image list's key, and the file in the
+    // image folder that MDIForm_Load loads it from.
+    struct ToolbarIcon {
+        const char* key;
+        const char* file;
+    };
+    static std::span<const ToolbarIcon> ToolbarIcons();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

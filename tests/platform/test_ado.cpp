@@ -823,8 +823,7 @@ TEST(AdoOnALostServer, OnlyTheActionThatMeetsTheDropFails)
 // server's own words.
 TEST(AdoOnALostServer, ASessionTheServerEndedIsSaidAsALostServer)
 {
-    if (!PostgresStarted())
-        GTEST_SKIP() << NoPostgresReason();
+    VQ_SKIP_WITHOUT_POSTGRES();
     Workspace ws(Engine::Postgres);
     const std::pair<const char*, std::function<void()>> statements[] = {
         {"a statement run by Qt's driver",

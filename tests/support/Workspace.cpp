@@ -1,6 +1,7 @@
 #include "support/Workspace.h"
 
 #include "shell/Globals.h"
+#include "shell/Main.h"
 #include "shell/Varie.h"
 #include "shell/Windows.h"
 #include "testkit/ExchangeFileBuilder.h"
@@ -67,8 +68,9 @@ Workspace::Workspace(Engine engine, bool withDatabase)
     (*fake_)->appPath = root();
     QDir(root()).mkpath(QStringLiteral("import"));
     QDir(root()).mkpath(QStringLiteral("img"));
-    for (const QString& icon : IconFiles())
-        QFile::copy(QStringLiteral(VQ_RESOURCES_DIR "/") + icon, imageFolder() + icon);
+    for (const Main::ToolbarIcon& icon : Main::ToolbarIcons())
+        QFile::copy(QStringLiteral(VQ_RESOURCES_DIR "/") + QLatin1String(icon.file),
+                    imageFolder() + QLatin1String(icon.file));
 
     if (engine == Engine::Sqlite) {
         dbFileName_ = QStringLiteral("quira.sqlite");
@@ -96,14 +98,6 @@ Workspace::Workspace(Engine engine, bool withDatabase)
     }
     WriteIni({});
     LoadGlobals();
-}
-
-const QStringList& Workspace::IconFiles()
-{
-    static const QStringList files{QStringLiteral("export txt.ico"), QStringLiteral("assetviewoptions.ico"),
-                                   QStringLiteral("bondasset.ico"), QStringLiteral("equityasset.ico"),
-                                   QStringLiteral("setting.ico")};
-    return files;
 }
 
 Workspace::~Workspace()

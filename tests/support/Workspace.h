@@ -55,7 +55,6 @@ public:
     QString importFolder() const { return root() + QStringLiteral("/import/"); }
     QString imageFolder() const { return root() + QStringLiteral("/img/"); }
     QString iniPath() const { return root() + QStringLiteral("/LORP.INI"); }
-    static const QStringList& IconFiles();
 
     ui::FakeServices& ui() { return **fake_; }
 

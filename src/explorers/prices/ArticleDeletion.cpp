@@ -139,10 +139,13 @@ ArticleDeletion::Outcome ArticleDeletion::Delete(const Ticked& ticked)
     const ado::ConnectionPtr connection = DbConnection;
     Outcome outcome;
     ado::Transaction transaction(connection);
+    // A price list's rows mostly stand together in the list: a run of them
+    // names it once, not once per article (the lock takes each list once
+    // however often it is named).
     std::vector<std::int64_t> priceLists;
-    priceLists.reserve(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i)
-        priceLists.push_back(keys.Number(i, 1));
+        if (const std::int64_t id = keys.Number(i, 1); priceLists.empty() || priceLists.back() != id)
+            priceLists.push_back(id);
     LockProducersOfPriceLists(connection, std::move(priceLists));
     // The article number first: both engines find the rows by its index. A
     // price list whose every article is ticked can go whole.

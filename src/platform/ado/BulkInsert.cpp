@@ -147,13 +147,18 @@ QString BulkInsert::statementFor(int rows) const
     return sql;
 }
 
+Error BulkInsert::wrongRowSize(qsizetype values) const
+{
+    return Error(QStringLiteral("Riga per %1 con %2 invece di %3.")
+                     .arg(table_, Counted(values, "valore", "valori"))
+                     .arg(columns_.size()));
+}
+
 void BulkInsert::EndRow(qint64 tag)
 {
     if (postgres_) {
         if (pending_.size() != columns_.size())
-            throw Error(QStringLiteral("Riga per %1 con %2 invece di %3.")
-                            .arg(table_, Counted(pending_.size(), "valore", "valori"))
-                            .arg(columns_.size()));
+            throw wrongRowSize(pending_.size());
         if (pendingRows_ == 0)
             firstTag_ = tag;
         lastTag_ = tag;
@@ -166,10 +171,7 @@ void BulkInsert::EndRow(qint64 tag)
     }
     const qsizetype expected = qsizetype(pendingRows_ + 1) * columns_.size();
     if (pending_.size() != expected)
-        throw Error(QStringLiteral("Riga per %1 con %2 invece di %3.")
-                        .arg(table_, Counted(pending_.size() - qsizetype(pendingRows_) * columns_.size(), "valore",
-                                             "valori"))
-                        .arg(columns_.size()));
+        throw wrongRowSize(pending_.size() - qsizetype(pendingRows_) * columns_.size());
     if (pendingRows_ == 0)
         firstTag_ = tag;
     lastTag_ = tag;

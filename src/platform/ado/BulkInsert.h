@@ -50,6 +50,8 @@ public:
     int PendingRows() const { return pendingRows_; }
 
 private:
+    // A row closed with another number of values than the table's columns.
+    Error wrongRowSize(qsizetype values) const;
     void send(int rows);
     void stepSqlite();
     void appendCopyRow();

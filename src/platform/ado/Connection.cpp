@@ -24,6 +24,12 @@
 namespace ado {
 namespace {
 
+// The keepalive probing both ends of a PostgreSQL session do: the first
+// probe after this many idle seconds, then one as often, and the session
+// counted lost after so many unanswered, ServerSilenceTimeoutMs in all.
+constexpr int kKeepaliveSeconds = ServerSilenceTimeoutMs / 1000 / 4;
+constexpr int kKeepaliveProbes = 3;
+
 // Which file a pooled SQLite handle has open. A file deleted or replaced
 // while the program runs keeps its old handle working on the vanished file:
 // each reuse compares the file there now with this one.
@@ -296,15 +302,22 @@ void openPooled(const QString& name, const QString& connectionString)
         // hours. Keepalives probe an idle session and the user timeout ends
         // one whose data goes unacknowledged, both after about
         // ServerSilenceTimeoutMs; libpq ignores them on a local socket.
-        const int seconds = ServerSilenceTimeoutMs / 1000;
         db.setConnectOptions(QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=%2;"
-                                            "keepalives_interval=%2;keepalives_count=3;tcp_user_timeout=%3")
-                                 .arg(seconds)
-                                 .arg(seconds / 4)
+                                            "keepalives_interval=%2;keepalives_count=%3;tcp_user_timeout=%4")
+                                 .arg(ServerSilenceTimeoutMs / 1000)
+                                 .arg(kKeepaliveSeconds)
+                                 .arg(kKeepaliveProbes)
                                  .arg(ServerSilenceTimeoutMs));
     }
     if (!db.isValid())
         throw Error(QStringLiteral("Driver di database non disponibile per \"%1\".").arg(target.database));
+    // A session that could not be made ready goes, and so does its name.
+    const auto giveUp = [&](const QString& message) {
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        return Error(message);
+    };
+    const bool postgres = target.engine == ConnectionTarget::Engine::Postgres;
     bool opened = false;
     QString msg;
     {
@@ -313,48 +326,39 @@ void openPooled(const QString& name, const QString& connectionString)
         if (!opened)
             msg = databaseMessage(db.lastError());
     }
-    if (!opened) {
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-        if (target.engine == ConnectionTarget::Engine::Postgres)
-            throw Error(postgresOpenFailure(target.database, msg));
-        throw Error(QStringLiteral("Impossibile aprire il database \"%1\": %2").arg(target.database, msg));
-    }
-    if (target.engine == ConnectionTarget::Engine::Postgres) {
+    if (!opened)
+        throw giveUp(postgres ? postgresOpenFailure(target.database, msg)
+                              : QStringLiteral("Impossibile aprire il database \"%1\": %2").arg(target.database, msg));
+    if (postgres) {
         const PGconn* conn = postgresConnectionOf(db.driver());
         // Qt's driver counts a session lost right after it began as open.
-        if (!conn || PQstatus(conn) != CONNECTION_OK) {
-            const QString msg = conn ? QString::fromUtf8(PQerrorMessage(conn)) : QString();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            throw Error(postgresOpenFailure(target.database, msg));
-        }
-        if (const QString refusal = postgresVersionRefusal(PQserverVersion(conn)); !refusal.isEmpty()) {
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            throw Error(refusal);
-        }
+        if (!conn || PQstatus(conn) != CONNECTION_OK)
+            throw giveUp(postgresOpenFailure(target.database,
+                                             conn ? QString::fromUtf8(PQerrorMessage(conn)) : QString()));
+        if (const QString refusal = postgresVersionRefusal(PQserverVersion(conn)); !refusal.isEmpty())
+            throw giveUp(refusal);
         // A wait for another desk's locks (its rows, or a lock taken with
         // LockForTransaction) ends after the busy timeout SQLite waits too.
         // The server watches this desk as the desk watches it: a desk whose
         // network went silent in the middle of an action has its transaction
         // rolled back and its locks freed after about ServerSilenceTimeoutMs,
         // not hours later.
-        const int seconds = ServerSilenceTimeoutMs / 1000;
         const QString settings = QStringLiteral("SET lock_timeout = %1; SET tcp_keepalives_idle = %2; "
-                                                "SET tcp_keepalives_interval = %2; SET tcp_keepalives_count = 3; "
-                                                "SET tcp_user_timeout = %3")
+                                                "SET tcp_keepalives_interval = %2; SET tcp_keepalives_count = %3; "
+                                                "SET tcp_user_timeout = %4")
                                      .arg(BusyTimeoutMs)
-                                     .arg(seconds / 4)
+                                     .arg(kKeepaliveSeconds)
+                                     .arg(kKeepaliveProbes)
                                      .arg(ServerSilenceTimeoutMs);
-        QSqlQuery setting(db);
-        if (!setting.exec(settings)) {
-            const QString msg = databaseMessage(setting.lastError());
-            setting = QSqlQuery();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            throw Error(postgresOpenFailure(target.database, msg));
+        bool set = false;
+        {
+            QSqlQuery setting(db);
+            set = setting.exec(settings);
+            if (!set)
+                msg = databaseMessage(setting.lastError());
         }
+        if (!set)
+            throw giveUp(postgresOpenFailure(target.database, msg));
     }
     PoolEntry entry;
     entry.sessionEndsAtOpen = sessionEndsSeen();

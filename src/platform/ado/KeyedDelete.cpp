@@ -295,7 +295,9 @@ std::vector<bool> deleteWholeGroupsOnSqlite(sqlite3* db, const QString& table, c
     std::vector<bool> done(distinct.size(), false);
     // Smaller groups cost little key by key.
     constexpr std::size_t kWholeGroupFrom = 1000;
-    std::map<std::int64_t, std::vector<std::uint32_t>> groups; // value -> entries of distinct
+    // value -> entries of distinct, in the order the rows come (by the first
+    // column), as the distinct keys are ordered by their values
+    std::map<std::int64_t, std::vector<std::uint32_t>> groups;
     for (std::size_t i = 0; i < distinct.size(); ++i) {
         const std::size_t k = distinct[i].key;
         if (distinct[i].times == 1 && !keys.IsNull(k, groupColumn) && !keys.IsNull(k, 0))
@@ -305,13 +307,9 @@ std::vector<bool> deleteWholeGroupsOnSqlite(sqlite3* db, const QString& table, c
                                .arg(columns.join(QStringLiteral(", ")), table, columns[groupColumn], columns[0]);
     const QString remove = QStringLiteral("DELETE FROM %1 WHERE %2 = ?1").arg(table, columns[groupColumn]);
     SqliteStatement reading, deleting;
-    for (auto& [value, entries] : groups) {
+    for (const auto& [value, entries] : groups) {
         if (entries.size() < kWholeGroupFrom)
             continue;
-        // In the order the rows come: by the first column.
-        std::sort(entries.begin(), entries.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return keys.Number(distinct[a].key, 0) < keys.Number(distinct[b].key, 0);
-        });
         if (!reading.statement) {
             reading.prepare(db, select);
             deleting.prepare(db, remove);
@@ -417,11 +415,6 @@ KeyedDeleteTally deleteOnSqlite(sqlite3* db, const QString& table, const QString
 // index than that range, however it joins. Keys whose first value is Null
 // go by a statement of their own, since the first column is looked up by
 // equality, which never holds for Null.
-struct PostgresResultClear {
-    void operator()(PGresult* r) const { PQclear(r); }
-};
-using PostgresResult = std::unique_ptr<PGresult, PostgresResultClear>;
-
 constexpr Oid kInt8Array = 1016;
 constexpr Oid kTextArray = 1009;
 constexpr Oid kInt8 = 20;

@@ -102,7 +102,7 @@ Error postgresStatementError(pg_conn* connection, const pg_result* result, const
     return statementError(postgresFailure(connection, result), sql);
 }
 
-void PostgresReader::Clear::operator()(pg_result* result) const
+void PostgresResultClear::operator()(pg_result* result) const
 {
     PQclear(result);
 }

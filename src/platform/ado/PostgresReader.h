@@ -14,6 +14,12 @@ struct pg_result;
 
 namespace ado {
 
+// A libpq result, cleared when it goes.
+struct PostgresResultClear {
+    void operator()(pg_result* result) const;
+};
+using PostgresResult = std::unique_ptr<pg_result, PostgresResultClear>;
+
 // A query with values on PostgreSQL whose rows the server sends one at a
 // time, read with libpq under Qt's driver: Qt's prepared statements wait for
 // the whole result before the first row. Values travel as bound parameters
@@ -42,15 +48,10 @@ public:
     void finish();
 
 private:
-    struct Clear {
-        void operator()(pg_result* result) const;
-    };
-    using Result = std::unique_ptr<pg_result, Clear>;
-
     pg_conn* connection_;
     QString sql_;
     QStringList names_;
-    Result current_;
+    PostgresResult current_;
     bool started_ = false; // the first row, read at open, has been made current
     bool ended_ = false;
 };

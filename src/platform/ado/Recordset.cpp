@@ -387,11 +387,8 @@ int Recordset::streamRecords(const RecordSink& sink)
         // The rows after the last one read, as the server sends them; Qt's
         // driver, when the statement is its own, finds none left when it
         // finishes.
-        struct Clear {
-            void operator()(PGresult* r) const { PQclear(r); }
-        };
         for (;;) {
-            const std::unique_ptr<PGresult, Clear> r(reader_ ? reader_->takeResult() : takePostgresRow(conn, Source));
+            const PostgresResult r(reader_ ? reader_->takeResult() : takePostgresRow(conn, Source));
             if (!r)
                 break;
             for (int row = 0; row < PQntuples(r.get()); ++row) {
